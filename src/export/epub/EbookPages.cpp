@@ -162,11 +162,13 @@ std::string EbookCharCss(TCharFormat format, bool element, int32_t baseSize) {
   format[CharValue::Spacing] = UndefValue;
   format[CharValue::VerticalOffset] = UndefValue;
   std::string css = CharFormatToCss(format, true);
-  if (EbookIsSet(format[CharValue::Font]) && css.compare(0, 12, "font-family:") == 0) {
-    if (const char* generic = GenericFamily(format[CharValue::Font])) {
-      const size_t end = css.find(';');
-      css.insert(end == std::string::npos ? css.size() : end, std::string(",") + generic);
-    }
+  const int32_t font = format[CharValue::Font];
+  if (EbookIsSet(font) && css.compare(0, 12, "font-family:") == 0 && FontManagerExists() && font >= 0 &&
+      font < FontManager().FontCount()) {
+    const size_t end = css.find(';');
+    std::string family = EbookCssFontName(FontManager().Font(font).GetFaceName(FontManager()));
+    if (const char* generic = GenericFamily(font)) family += std::string(",") + generic;
+    css.replace(12, (end == std::string::npos ? css.size() : end) - 12, family);
   }
   // Spacing and raised or lowered text scale with the text, in ems of the span's own size.
   const int32_t sizeTenths = [&] {
@@ -272,6 +274,26 @@ std::string EbookXmlText(std::u16string_view text) {
     }
   }
   return out;
+}
+
+std::string EbookCssFontName(std::string_view faceName) {
+  std::string name;
+  bool bare = !faceName.empty();
+  for (const char c : faceName) {
+    const uint8_t b = uint8_t(c);
+    if (b < 32 || b == 0x7F || c == '<' || c == '>' || c == '{' || c == '}' || c == ';') continue;
+    if (b < 0x80 && !std::isalnum(b) && c != '-' && c != '_') bare = false;
+    name += c;
+  }
+  // A bare name is an identifier, which a digit may not begin.
+  if (bare && !name.empty() && std::isdigit(uint8_t(name.front()))) bare = false;
+  if (bare && !name.empty()) return name;
+  std::string quoted = "\"";
+  for (const char c : name) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
 }
 
 std::string FormatEm(int32_t twips, int32_t halfPoints) {

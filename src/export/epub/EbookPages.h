@@ -35,6 +35,11 @@ std::string EbookXmlText8(std::string_view utf8);
 // zero before the point (".5em"); nothing at all is plain "0".
 std::string FormatEm(int32_t twips, int32_t halfPoints);
 
+// A face name as a style sheet's font-family value: in double quotes when it holds a blank (or
+// anything else a bare name cannot hold), as it stands otherwise; characters that could end
+// the rule or the style sheet are dropped.
+std::string EbookCssFontName(std::string_view faceName);
+
 // One page file: the paragraphs from First to Last (inclusive).
 struct TEbookPage {
   std::string FileName;

@@ -25,6 +25,7 @@
 #include "export/html/ContentWalk.h"
 #include "export/html/HtmlText.h"
 #include "export/html/SymbolGlyphs.h"
+#include "export/html/WebPageExport.h"
 #include "foundation/CodePages.h"
 #include "foundation/Errors.h"
 #include "foundation/GuiMetrics.h"
@@ -108,11 +109,15 @@ void THtmlPageWriter::WriteHead() {
                                           ", https://www.tessarin.example/"
                                     : FSettings.Generator;
   Write("<meta name=Generator content=\"" + EscapeHtmlAttribute8(generator) + "\">\r\n");
-  if (!FSettings.Title.empty()) Write("<title>" + EscapeHtmlText(FSettings.Title) + "</title>\r\n");
-  if (!FSettings.Author.empty())
-    Write("<meta name=\"Author\" content=\"" + EscapeHtmlAttribute(FSettings.Author) + "\">\r\n");
-  if (!FSettings.Keywords.empty())
-    Write("<meta name=\"keywords\" content=\"" + EscapeHtmlAttribute(FSettings.Keywords) + "\">\r\n");
+  // The page describes itself as the document's last web page did, unless this export says otherwise.
+  const TSaveAsWebInfo& info = WebPageInfoOf(FDoc);
+  const std::u16string& title = FSettings.Title.empty() ? info.Title : FSettings.Title;
+  const std::u16string& author = FSettings.Author.empty() ? info.Author : FSettings.Author;
+  const std::u16string& keywords = FSettings.Keywords.empty() ? info.Keywords : FSettings.Keywords;
+  if (!title.empty()) Write("<title>" + EscapeHtmlText(title) + "</title>\r\n");
+  if (!author.empty()) Write("<meta name=\"Author\" content=\"" + EscapeHtmlAttribute(author) + "\">\r\n");
+  if (!keywords.empty())
+    Write("<meta name=\"keywords\" content=\"" + EscapeHtmlAttribute(keywords) + "\">\r\n");
   if (!FDefStyle.empty()) Write("<style>p{" + FDefStyle + "}</style>\r\n");
   Write("</head>\r\n");
 }
@@ -709,6 +714,8 @@ void THtmlPageWriter::WritePicture(TDocObject& object, const TPar* label) {
     } else {
       WriteFileBytes(file, PictureFileData(object, PictureFileKind::Png));
     }
+    // Rendering it may have decoded it: a long page of pictures must not hold them all at once.
+    if (PictureBudget().OverLimit()) object.Image().SetUnloaded(true);
   }
   const TDocObjFormatParams& params = object.FormatParams();
   WriteRun();

@@ -7,6 +7,7 @@
 
 #include "document/layout/LineBreakingServices.h"
 #include "document/model/PictureBudget.h"
+#include "document/pictures/ColorReduction.h"
 #include "foundation/Errors.h"
 #include "foundation/GuiMetrics.h"
 #include "foundation/TFontManager.h"
@@ -61,7 +62,9 @@ std::vector<uint8_t> SymbolGlyphPng(const TCharFormat& key, char16_t code) {
   }
   IPictureDecoder* coder = InstalledPictureDecoder();
   if (!coder) throw TNotAvailable("PNG pictures");
-  return coder->EncodePng(bitmap);
+  // Drawn on white and never see-through: a glyph of a few shades is kept with a palette.
+  bitmap.Opaque = true;
+  return ReducedPng(bitmap, *coder);
 }
 
 }  // namespace tessarin

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <system_error>
 
 #include "document/io/DocWriters.h"
@@ -121,6 +122,11 @@ TContinuousNoteNumbers::~TContinuousNoteNumbers() {
   } catch (...) {
     // The next edit lays the document out again; a destructor must not throw.
   }
+}
+
+TSaveAsWebInfo& WebPageInfoOf(const TDoc& doc) {
+  static std::map<int32_t, TSaveAsWebInfo> infos;
+  return infos[doc.SerialNumber()];
 }
 
 uint8_t WriteWebPage(TDoc& doc, const fs::path& page, const THtmlPageSettings& settings) {

@@ -16,6 +16,17 @@ namespace tessarin {
 class TDoc;
 class TSection;
 
+// What the last web page made of a document said about itself: the next page of it says the
+// same unless told otherwise. Kept for the session (files do not carry it), by the document's
+// serial number, which no later document takes.
+struct TSaveAsWebInfo {
+  std::u16string Title;
+  std::u16string Keywords;
+  std::u16string Author;
+  std::u16string Extra;  // carried along, never written
+};
+TSaveAsWebInfo& WebPageInfoOf(const TDoc& doc);
+
 // "<page name>_files/" for a page with its pictures in a folder of their own, else empty.
 std::string WebPicturePrefix(const std::filesystem::path& page, bool separateFolder);
 

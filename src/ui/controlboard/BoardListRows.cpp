@@ -4,6 +4,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <vector>
 
 #include "document/layout/Caret.h"
 #include "document/layout/SelectionQueries.h"
@@ -50,14 +51,60 @@ void SelectAndShowRanges(TDoc& doc, const TCompoundFragment& ranges) {
   doc.Repaint();
 }
 
-bool SelectionHoldsStart(TDoc& doc, const TDocPos& start) {
-  if (doc.Highlighting().Step() != 0 || !HasSelection(doc)) return false;
-  const TCompoundFragment& selection = doc.Selection();
-  for (int32_t i = 0; i < selection.Count(); ++i) {
-    const TDocRange& r = selection.GetRange(i);
-    if (CompareDocPos(r.Start, start) <= 0 && CompareDocPos(start, r.Finish) < 0) return true;
+namespace {
+
+// The user's own selection as it was when a page's hover preview began, and what that preview
+// shows: while it shows, the document's selection is the preview's.
+struct TBoardPreview {
+  int32_t DocSerial = -1;
+  TDocRange Shown{};
+  std::vector<TDocRange> Selection;
+};
+
+TBoardPreview& BoardPreview() {
+  static TBoardPreview preview;
+  return preview;
+}
+
+// The selection saved by the page's preview that the document shows now; nullptr when it shows
+// none, or one that someone else began.
+const std::vector<TDocRange>* SavedByPagePreview(TDoc& doc) {
+  const TBoardPreview& preview = BoardPreview();
+  const THighlighting& highlighting = doc.Highlighting();
+  if (preview.DocSerial != doc.SerialNumber() || highlighting.Step() == 0) return nullptr;
+  const TCompoundFragment& shown = highlighting.HighlightedRanges();
+  if (shown.Count() != 1 || !SameRange(shown.GetRange(0), preview.Shown)) return nullptr;
+  return &preview.Selection;
+}
+
+}  // namespace
+
+void BeginBoardPreview(TDoc& doc, const TDocRange& range) {
+  TBoardPreview& preview = BoardPreview();
+  if (doc.Highlighting().Step() == 0) {
+    preview.DocSerial = doc.SerialNumber();
+    const TCompoundFragment& selection = doc.Selection();
+    preview.Selection.clear();
+    for (int32_t i = 0; i < selection.Count(); ++i) preview.Selection.push_back(selection.GetRange(i));
+  } else if (!SavedByPagePreview(doc)) {
+    preview.DocSerial = -1;  // a preview begun elsewhere: the selection it saved is unknown here
   }
-  return false;
+  doc.Highlighting().BeginTemporaryHighlight(nullptr, range, false);
+  preview.Shown = range;
+}
+
+bool SelectionHoldsStart(TDoc& doc, const TDocPos& start) {
+  std::vector<TDocRange> own;
+  const std::vector<TDocRange>* selection = &own;
+  if (doc.Highlighting().Step() != 0) {
+    selection = SavedByPagePreview(doc);
+    if (!selection) return false;
+  } else if (HasSelection(doc)) {
+    for (int32_t i = 0; i < doc.Selection().Count(); ++i) own.push_back(doc.Selection().GetRange(i));
+  }
+  return std::any_of(selection->begin(), selection->end(), [&](const TDocRange& r) {
+    return CompareDocPos(r.Start, start) <= 0 && CompareDocPos(start, r.Finish) < 0;
+  });
 }
 
 }  // namespace tessarin

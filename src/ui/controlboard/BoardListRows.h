@@ -10,6 +10,7 @@ namespace tessarin {
 class TCompoundFragment;
 class TDoc;
 struct TDocPos;
+struct TDocRange;
 
 // With `visible` whole rows shown from `top`: a row above makes it the top row, a row below the
 // last shown one makes it the last shown one; otherwise the top row stays.
@@ -28,8 +29,12 @@ void RestoreListTopRow(QListWidget& list, int32_t& top, int32_t highlighted);
 // window scrolled to the caret and repainted.
 void SelectAndShowRanges(TDoc& doc, const TCompoundFragment& ranges);
 
+// Starts or moves a page's hover preview of the range, keeping the user's selection as it was
+// when the preview began.
+void BeginBoardPreview(TDoc& doc, const TDocRange& range);
 // Whether a range of the document's selection holds the position: a hover preview of what starts
-// there would show nothing new. False while a preview shows (the selection is then its own).
+// there would show nothing new. While a page's preview shows, the selection from before it is
+// asked instead; during another preview the answer is false.
 bool SelectionHoldsStart(TDoc& doc, const TDocPos& start);
 
 }  // namespace tessarin

@@ -129,6 +129,17 @@ void TBookmarkPanelHintWindow::paintEvent(QPaintEvent*) {
   painter.drawText(rect().adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, FText);
 }
 
+void ShowCutOffItemHint(QListWidget& list, QPointer<TBookmarkPanelHintWindow>& hint, const QListWidgetItem* item,
+                        int32_t available) {
+  if (item && QFontMetrics(list.font()).horizontalAdvance(item->text()) + 6 >= available) {
+    if (!hint) hint = new TBookmarkPanelHintWindow(&list);
+    const QRect itemRect = list.visualItemRect(item);
+    hint->ShowFor(item->text(), QRect(list.viewport()->mapToGlobal(itemRect.topLeft()), itemRect.size()), list.font());
+  } else if (hint) {
+    hint->hide();
+  }
+}
+
 TBookmarkPanel::TBookmarkPanel(QWidget* parent, TBookmarkPanelHooks hooks)
     : TNonFlickListBox(parent), FHooks(std::move(hooks)) {
   setObjectName(QStringLiteral("BookmarkPanel"));
@@ -473,13 +484,7 @@ bool TBookmarkPanel::viewportEvent(QEvent* event) {
     const QListWidgetItem* hovered = itemAt(help->pos());
     int32_t available = viewport()->width();
     if (ScrollBar() && ScrollBar()->isVisible()) available -= ScrollBar()->width();
-    if (hovered && QFontMetrics(font()).horizontalAdvance(hovered->text()) + 6 >= available) {
-      if (!FHint) FHint = new TBookmarkPanelHintWindow(this);
-      const QRect itemRect = visualItemRect(hovered);
-      FHint->ShowFor(hovered->text(), QRect(viewport()->mapToGlobal(itemRect.topLeft()), itemRect.size()), font());
-    } else if (FHint) {
-      FHint->hide();
-    }
+    ShowCutOffItemHint(*this, FHint, hovered, available);
     return true;
   }
   return TNonFlickListBox::viewportEvent(event);

@@ -45,6 +45,11 @@ private:
   QString FText;
 };
 
+// Over an item whose text (drawn 3 pixels in) reaches the width the list has for it, the hint
+// shows the whole text; elsewhere it goes. The hint is made on first use.
+void ShowCutOffItemHint(QListWidget& list, QPointer<TBookmarkPanelHintWindow>& hint, const QListWidgetItem* item,
+                        int32_t available);
+
 class TBookmarkPanel final : public TNonFlickListBox {
   Q_OBJECT
 public:

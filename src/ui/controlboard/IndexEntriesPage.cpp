@@ -1,5 +1,6 @@
 #include "ui/controlboard/IndexEntriesPage.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,6 +25,7 @@
 #include "foundation/CodePages.h"
 #include "foundation/TOptions.h"
 #include "ui/controlboard/BoardListRows.h"
+#include "ui/controlboard/BookmarksPage.h"
 #include "ui/controlboard/ControlBoardHost.h"
 #include "ui/controlboard/ControlBoardPages.h"
 #include "ui/dialogs/index/XEForm.h"
@@ -283,12 +285,26 @@ void TIndexPanel::Refresh(TDoc* doc) {
 
 void TIndexPanel::mouseMoveEvent(QMouseEvent* event) {
   QListWidget::mouseMoveEvent(event);
+  // The hint of a row the mouse has left would stand over the wrong row until the next rest.
+  if (FHint && FHint->isVisible() && !FHint->geometry().contains(event->globalPosition().toPoint())) FHint->hide();
   HoverAt(event->position().toPoint());
 }
 
 void TIndexPanel::leaveEvent(QEvent* event) {
   EndHover();
+  if (FHint) FHint->hide();
   QListWidget::leaveEvent(event);
+}
+
+bool TIndexPanel::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
+  const QListWidgetItem* hovered = itemAt(static_cast<QHelpEvent*>(event)->pos());
+  const int32_t row = hovered ? this->row(hovered) : -1;
+  int32_t available = viewport()->width();
+  if (verticalScrollBar()->isVisible()) available -= verticalScrollBar()->width();
+  // The placeholder of an empty list is no entry and gets no hint.
+  ShowCutOffItemHint(*this, FHint, row >= 0 && row < int32_t(FEntries.size()) ? hovered : nullptr, available);
+  return true;
 }
 
 void TIndexPanel::HoverAt(QPoint pos) {

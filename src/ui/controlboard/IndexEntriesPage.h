@@ -3,6 +3,7 @@
 // entries.
 #pragma once
 #include <QListWidget>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@ namespace tessarin {
 
 class TDoc;
 class TField;
+class TBookmarkPanelHintWindow;
 
 namespace IndexCmd {
 enum : int32_t {
@@ -83,6 +85,7 @@ protected:
   void focusOutEvent(QFocusEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
 private:
   void Remember(TDoc& doc, TField* entry);
@@ -98,6 +101,8 @@ private:
   bool FFilling = false;
   bool FDeleteKey = false;
   bool FHovering = false;  // the page started the document's temporary highlight
+  // Shows a row the list cuts off at the right whole, over the row.
+  QPointer<TBookmarkPanelHintWindow> FHint;
 };
 
 // The commands of the page, through the program's command layer.

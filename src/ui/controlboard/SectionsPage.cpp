@@ -263,7 +263,7 @@ void TSectionPanel::HoverAt(QPoint pos) {
   const TDocRange range = SectionRange(*FDoc, section);
   // A section whose start the selection holds shows itself already.
   if (SelectionHoldsStart(*FDoc, range.Start)) return EndHover();
-  FDoc->Highlighting().BeginTemporaryHighlight(nullptr, range, false);
+  BeginBoardPreview(*FDoc, range);
   FHovering = true;
 }
 

@@ -447,7 +447,7 @@ void TDocMap::HoverAt(QPoint at) {
   const TDocRange heading{{par, 0}, {par, std::max(0, FDoc->Par(par).Length() - 1)}};
   // A heading the selection already holds shows itself.
   if (SelectionHoldsStart(*FDoc, heading.Start)) return EndHover();
-  FDoc->Highlighting().BeginTemporaryHighlight(nullptr, heading, false);
+  BeginBoardPreview(*FDoc, heading);
   FHovering = true;
 }
 

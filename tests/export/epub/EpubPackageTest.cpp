@@ -433,7 +433,7 @@ TEST_F(EpubPackageTest, FontsAreNamedOrEmbeddedAsTheModeSays) {
   // Saved only: named, not carried.
   Settings.FontMode = TEbookFontMode::SaveOnly;
   epub = Book(LoadRtf(FontsRtf), "font names");
-  EXPECT_NE(Member(epub, "Ops/style.css").find("font-family:'Liberation Serif'"), std::string::npos) << Member(epub, "Ops/style.css");
+  EXPECT_NE(Member(epub, "Ops/style.css").find("font-family:\"Liberation Serif\""), std::string::npos) << Member(epub, "Ops/style.css");
   EXPECT_EQ(Member(epub, "Ops/style.css").find("@font-face"), std::string::npos);
   EXPECT_EQ(Member(epub, "Ops/content.opf").find("fonts/"), std::string::npos);
   // Embedded: the three styles the text uses, each file once, rules first in the style sheet;
@@ -889,13 +889,29 @@ TEST_F(EpubPackageTest, CapitalsAreWrittenAsCapitalsWithSmallOnesAtFourFifthsSiz
   EXPECT_NE(page.find(" and SHOUT end."), std::string::npos) << page;
 }
 
+TEST(EbookCssFontNameTest, NamesWithABlankAreDoubleQuotedAndNothingEndsTheRule) {
+  const struct {
+    const char* face;
+    const char* css;
+  } cases[] = {
+      {"Arial", "Arial"},
+      {"Times New Roman", "\"Times New Roman\""},
+      {"Caf\xC3\xA9-Sans_2", "Caf\xC3\xA9-Sans_2"},
+      {"3Dumb", "\"3Dumb\""},                    // no identifier begins with a digit
+      {"O'Brien", "\"O'Brien\""},
+      {"Say \"hi\"\\", "\"Say \\\"hi\\\"\\\\\""},  // quotes and backslashes escaped
+      {"Evil;}<x>{", "Evilx"},                    // nothing that ends the rule or the sheet
+  };
+  for (const auto& c : cases) EXPECT_EQ(EbookCssFontName(c.face), c.css) << c.face;
+}
+
 TEST_F(EpubPackageTest, TextSizesFollowTheSizeTheReaderChose) {
   const std::string epub = Book(
       LoadRtf(PlainRtf("Body text {\\fs36 large} and {\\fs16 small} and x{\\super 2} end.\\par")), "sizes");
   const std::string css = Member(epub, "Ops/style.css");
   const std::string page = Member(epub, "Ops/001.html");
   // 12 points against the readers' 11; spans in ems of the paragraph's text.
-  EXPECT_NE(css.find("p{font-family:'Times New Roman';font-size:109%}"), std::string::npos) << css;
+  EXPECT_NE(css.find("p{font-family:\"Times New Roman\";font-size:109%}"), std::string::npos) << css;
   EXPECT_NE(css.find("{font-size:1.5em}"), std::string::npos) << css;
   EXPECT_NE(css.find("{font-size:.667em}"), std::string::npos) << css;
   EXPECT_NE(css.find("{font-size:.65em;vertical-align:super}"), std::string::npos) << css;

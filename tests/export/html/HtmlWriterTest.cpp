@@ -14,6 +14,7 @@
 
 #include "document/editing/ListNumbering.h"
 #include "document/io/IDocWriteOutput.h"
+#include "document/model/PictureBudget.h"
 #include "document/model/PictureFixtures.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocObject.h"
@@ -436,6 +437,26 @@ TEST_F(HtmlWriterTest, APictureFittedToItsRoomFillsItsCell) {
   EXPECT_NE(body.find("width=\"192\" height=\"96\">"), std::string::npos) << body;
 }
 
+// A page of many pictures must not keep them all decoded: each written picture is given back
+// while picture memory is over its limit, and kept while there is room.
+TEST_F(HtmlWriterTest, WrittenPicturesAreUnloadedWhilePictureMemoryIsFull) {
+  for (const bool full : {false, true}) {
+    Build("x\n");
+    TDocObject& picture = AddPicture(1440, 1440);
+    Tables().Docs().Pars().Name("p", picture);
+    Fill(0, "{pic p}{par}");
+    fs::remove_all(FPage.parent_path() / "Report_files");
+    picture.Image().SetUnloaded(false);
+    ASSERT_FALSE(picture.Image().Unloaded());
+    PictureBudget().SetLimit(full ? 1 : 1 << 20);
+    Settings.Pictures = NameWebPictures(*FDoc, FPage, TWebPictureNaming{});
+    Page(*FDoc);
+    PictureBudget().SetLimit(1 << 20);
+    EXPECT_TRUE(fs::is_regular_file(FPage.parent_path() / "Report_files" / "Img000001.png"));
+    EXPECT_EQ(picture.Image().Unloaded(), full) << (full ? "memory full" : "room left");
+  }
+}
+
 TEST_F(HtmlWriterTest, PictureNamesSkipFilesThatExist) {
   Build("x\n");
   TDocObject& a = AddPicture(100, 100);
@@ -502,6 +523,11 @@ TEST_F(HtmlWriterTest, SymbolGlyphsAreDrawnOncePerFormat) {
             "<p><img border=\"0\" src=\"Report_files/symbol1001.png\"><img border=\"0\" src=\"Report_files/symbol1002.png\">"
             "<img border=\"0\" src=\"Report_files/symbol1001.png\"></p>\r\n");
   EXPECT_TRUE(fs::is_regular_file(FPage.parent_path() / "Report_files" / "symbol1001.png"));
+  // A glyph of a few shades is kept as a small palette picture (PNG colour type 3).
+  const std::string png = ReadFile(FPage.parent_path() / "Report_files" / "symbol1003.png");
+  ASSERT_GT(png.size(), 26u);
+  EXPECT_EQ(png.substr(12, 4), "IHDR");
+  EXPECT_EQ(int(uint8_t(png[25])), 3);
 }
 
 TEST_F(HtmlWriterTest, ClipboardModeMarksEncloseExactlyTheBody) {

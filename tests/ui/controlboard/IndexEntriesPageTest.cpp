@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include "document/model/UndoTestHelpers.h"
 #include "foundation/TOptions.h"
 #include "ui/controlboard/BoardListRows.h"
+#include "ui/controlboard/BookmarksPage.h"
 #include "support/QuietHighlightServices.h"
 
 namespace tessarin::test {
@@ -55,7 +57,22 @@ TEST(IndexEntriesPageTest, DeletionHighlightsTheNextRowThatStays) {
   for (const auto& c : cases) EXPECT_EQ(RowAfterDeletion(c.selected, c.highlighted), c.expected);
 }
 
-class IndexPanelTest : public TUndoFixture {};
+class IndexPanelTest : public TUndoFixture {
+protected:
+  // The builder's field of that name becomes an index entry.
+  void Entry(const std::string& name, std::u16string instruction) {
+    Builder.Field(name).Type = 4;
+    Builder.Field(name).Instruction = std::move(instruction);
+  }
+  // "One two" with an entry before each word.
+  std::unique_ptr<TDoc> TwoEntries(std::u16string first, std::u16string second) {
+    auto doc = Builder.Build("{<a}{>a}One {<b}{>b}two\n");
+    Entry("a", std::move(first));
+    Entry("b", std::move(second));
+    doc->FieldIndex().Refresh();
+    return doc;
+  }
+};
 
 TEST_F(IndexPanelTest, EachDocumentKeepsItsHighlightedEntry) {
   auto first = Builder.Build("{<a}{>a}One {<b}{>b}two {<c}{>c}three\n");
@@ -118,12 +135,7 @@ TEST_F(IndexPanelTest, AChangeOfTheDocumentForgetsThePickedEntry) {
 
 // The letters typed to find a row stand out inverted at its start.
 TEST_F(IndexPanelTest, TheTypedPrefixIsDrawnInverted) {
-  auto doc = Builder.Build("{<a}{>a}One {<b}{>b}two\n");
-  Builder.Field("a").Type = 4;
-  Builder.Field("a").Instruction = u"XE \"one\"";
-  Builder.Field("b").Type = 4;
-  Builder.Field("b").Instruction = u"XE \"twofold\"";
-  doc->FieldIndex().Refresh();
+  auto doc = TwoEntries(u"XE \"one\"", u"XE \"twofold\"");
   TIndexPanel panel(nullptr, {});
   panel.resize(200, 120);
   panel.Refresh(doc.get());
@@ -174,6 +186,29 @@ TEST_F(IndexPanelTest, HoveringOverAnEntryPreviewsItWhileTheOptionIsOn) {
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(&panel, &leave);
   EXPECT_EQ(doc->Highlighting().Step(), 0);
+}
+
+// A row the list cuts off at the right shows whole over the row when the mouse rests on it; a
+// row that fits shows nothing more.
+TEST_F(IndexPanelTest, ARowCutOffAtTheRightShowsWholeInAHint) {
+  auto doc = TwoEntries(u"XE \"short\"", u"XE \"a very long index entry that the narrow list cannot show\" \\b");
+  TIndexPanel panel(nullptr, {});
+  panel.resize(120, 200);
+  panel.show();
+  panel.Refresh(doc.get());
+  QApplication::processEvents();
+  ASSERT_EQ(panel.count(), 2);
+  const auto rest = [&](int32_t row) {
+    const QPoint at = panel.visualItemRect(panel.item(row)).center();
+    QHelpEvent event(QEvent::ToolTip, at, panel.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(panel.viewport(), &event);
+    const auto* hint = panel.findChild<TBookmarkPanelHintWindow*>();
+    return hint && hint->isVisible() ? hint : nullptr;
+  };
+  const TBookmarkPanelHintWindow* hint = rest(1);
+  ASSERT_NE(hint, nullptr);
+  EXPECT_GT(hint->width(), panel.viewport()->width()) << "the hint is as wide as the whole row text";
+  EXPECT_EQ(rest(0), nullptr);
 }
 
 TEST(BoardListRowsTest, TheTopRowMovesOnlyAsFarAsTheHighlightedRowNeeds) {

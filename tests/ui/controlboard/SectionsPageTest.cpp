@@ -15,6 +15,7 @@
 #include "document/io/rtf/RtfWriter.h"
 #include "document/model/TAutoList.h"
 #include "document/model/PageOpsTestHelpers.h"
+#include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "foundation/TOptions.h"
@@ -221,6 +222,31 @@ TEST_F(SectionsPageTest, HoveringOverASectionPreviewsIt) {
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(view, &leave);
   EXPECT_EQ(doc->Highlighting().Step(), 0);
+}
+
+// Moving from one preview onto the section the user had selected before shows that selection
+// again.
+TEST_F(SectionsPageTest, APreviewEndsOverTheSectionSelectedBeforeIt) {
+  TQuietHighlightServices services;
+  auto doc = Doc("One{sect a}Two\n");
+  TSectionPanel& panel = Show(*doc);
+  ASSERT_EQ(panel.List().count(), 2);
+  SetSelection(*doc, 0, 0, 0, 2, 0);
+  Options().View.Flags |= 0x200u;
+  QWidget* view = panel.List().viewport();
+  const auto moveTo = [&](int32_t row) {
+    const QPoint over = panel.List().visualItemRect(panel.List().item(row)).center();
+    QMouseEvent move(QEvent::MouseMove, QPointF(over), QPointF(view->mapToGlobal(over)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+  };
+  moveTo(1);
+  ASSERT_NE(doc->Highlighting().Step(), 0);
+  moveTo(0);
+  EXPECT_EQ(doc->Highlighting().Step(), 0) << "the first section holds the selection already";
+  ASSERT_EQ(doc->Selection().Count(), 1);
+  EXPECT_EQ(doc->Selection().GetRange(0).Finish.Offset, 2);
+  Options().View.Flags &= ~0x200u;
 }
 
 // An own header or footer that no laid-out page shows gets a note saying so; one a page shows

@@ -8,6 +8,7 @@
 #include "document/editing/EditTestHelpers.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/Styles.h"
+#include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
 #include "foundation/TStyleList.h"
 #include "foundation/TStyleManager.h"
@@ -127,6 +128,21 @@ TEST_F(DocMapTest, HoveringOverAHeadingPreviewsIt) {
   Options().View.Flags &= ~0x200u;
   Send(QEvent::MouseMove, TextOf(2), Qt::NoButton);
   EXPECT_EQ(Document->Highlighting().Step(), 0) << "previews are off";
+}
+
+// Moving from one preview onto the heading the user had selected before shows that selection
+// again: the preview's own selection is not the one that counts.
+TEST_F(DocMapTest, APreviewEndsOverTheHeadingSelectedBeforeIt) {
+  TQuietHighlightServices services;
+  Options().View.Flags |= 0x200u;
+  SetSelection(*Document, 4, 0, 0, 1, 4);  // "B"
+  Send(QEvent::MouseMove, TextOf(3), Qt::NoButton);
+  ASSERT_NE(Document->Highlighting().Step(), 0) << "C previews";
+  Send(QEvent::MouseMove, TextOf(2), Qt::NoButton);
+  EXPECT_EQ(Document->Highlighting().Step(), 0) << "B is selected already";
+  ASSERT_EQ(Document->Selection().Count(), 1);
+  EXPECT_EQ(Document->Selection().GetRange(0).Start.Par, 4);
+  Options().View.Flags &= ~0x200u;
 }
 
 TEST_F(DocMapTest, DoubleClickAndBoxFoldWithoutMovingTheCaret) {

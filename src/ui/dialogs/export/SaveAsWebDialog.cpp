@@ -82,11 +82,8 @@ fs::path ProposedWebPageName(const TDoc& doc) {
 }
 
 uint8_t WriteWebPageWithOptions(TDoc& doc, const fs::path& file, const TSaveAsWebOptions& options,
-                                const TWebPageTexts& texts, const std::function<uint32_t()>& tickCount) {
+                                const std::function<uint32_t()>& tickCount) {
   THtmlPageSettings settings;
-  settings.Title = texts.Title;
-  settings.Keywords = texts.Keywords;
-  settings.Author = texts.Author;
   settings.BackgroundColor = options.BkClr;
   settings.BackgroundPicture = options.BkImg;
   settings.SmartColors = !OptionsExist() || Options().Colors.SmrtClrs;
@@ -108,7 +105,9 @@ TSaveAsWebForm::TSaveAsWebForm(TDoc& doc, const fs::path& file, const TSaveAsWeb
   HTMLFileNameEdt->setReadOnly(true);
   ChangeFileNameBtn = new QPushButton(QStringLiteral("..."), this);
   ChangeFileNameBtn->setAutoDefault(false);
-  TitleEdt = new QLineEdit(SuggestedTitle(doc), this);
+  // A title given to an earlier page of the document this session is offered again.
+  const std::u16string& webTitle = WebPageInfoOf(doc).Title;
+  TitleEdt = new QLineEdit(webTitle.empty() ? SuggestedTitle(doc) : QString::fromStdU16String(webTitle), this);
   KeywordsEdt = new QLineEdit(QString::fromStdString(options.KWrds), this);
   AuthorEdt = new QLineEdit(QString::fromStdString(options.Author), this);
   SepFldrChkBx = new QCheckBox(QStringLiteral("Store pictures in a &separate folder"), this);
@@ -187,11 +186,6 @@ TSaveAsWebForm::~TSaveAsWebForm() {
 
 fs::path TSaveAsWebForm::FileName() const { return fs::path(HTMLFileNameEdt->text().toStdString()); }
 
-TWebPageTexts TSaveAsWebForm::Texts() const {
-  return TWebPageTexts{TitleEdt->text().toStdU16String(), KeywordsEdt->text().toStdU16String(),
-                       AuthorEdt->text().toStdU16String()};
-}
-
 void TSaveAsWebForm::RefreshBackground() {
   FControlsLive = false;
   const TSaveAsWebOptions& options = Options().SaveAsWeb;
@@ -248,6 +242,10 @@ bool TSaveAsWebForm::Commit() {
   TSaveAsWebOptions& options = Options().SaveAsWeb;
   options.KWrds = KeywordsEdt->text().toStdString();
   options.Author = AuthorEdt->text().toStdString();
+  TSaveAsWebInfo& info = WebPageInfoOf(FDoc);
+  info.Title = TitleEdt->text().toStdU16String();
+  info.Keywords = KeywordsEdt->text().toStdU16String();
+  info.Author = AuthorEdt->text().toStdU16String();
   std::error_code error;
   if (!options.BkImg.empty() && !fs::exists(options.BkImg, error)) {
     ShowWarning(Utf8ToWide("Cannot open file \"" + options.BkImg.string() + "\"."));
@@ -284,7 +282,7 @@ void TSaveAsWebForm::PagePreviewClick() {
   if (!FPreviewFolder.empty()) fs::remove_all(FPreviewFolder, error);
   FPreviewFolder = MakeTempFolder();
   const fs::path page = FPreviewFolder / FileName().filename();
-  if (WriteWebPageWithOptions(FDoc, page, Options().SaveAsWeb, Texts(), FHooks.TickCount) == 0)
+  if (WriteWebPageWithOptions(FDoc, page, Options().SaveAsWeb, FHooks.TickCount) == 0)
     FHooks.OpenInBrowser(page);
 }
 
@@ -303,7 +301,7 @@ void SaveAsWebPage(TDoc& doc, const TSaveAsWebHooks& hooks) {
   }
   // The save routine reports what it knows (a file it could not commit); a page the writer gave
   // up on must not pass for written either.
-  if (WriteWebPageWithOptions(doc, form.FileName(), Options().SaveAsWeb, form.Texts(), hooks.TickCount) != 0)
+  if (WriteWebPageWithOptions(doc, form.FileName(), Options().SaveAsWeb, hooks.TickCount) != 0)
     ShowError(Utf8ToWide("Error writing file \"" + form.FileName().string() + "\"."));
 }
 

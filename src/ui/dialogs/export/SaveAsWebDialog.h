@@ -37,20 +37,14 @@ struct TSaveAsWebHooks {
   std::function<uint32_t()> TickCount;
 };
 
-// The page's texts as the dialog leaves them.
-struct TWebPageTexts {
-  std::u16string Title;
-  std::u16string Keywords;
-  std::u16string Author;
-};
-
 // The name the save dialog proposes: the document's (in the initial folder when the load/save
 // option asks for it) with the extension ".htm".
 std::filesystem::path ProposedWebPageName(const TDoc& doc);
 
-// Writes the page with the options' pictures folder and background; 0 written.
+// Writes the page with the options' pictures folder and background and the document's web-page
+// texts; 0 written.
 uint8_t WriteWebPageWithOptions(TDoc& doc, const std::filesystem::path& file, const TSaveAsWebOptions& options,
-                                const TWebPageTexts& texts, const std::function<uint32_t()>& tickCount);
+                                const std::function<uint32_t()>& tickCount);
 
 // The whole command on the document.
 void SaveAsWebPage(TDoc& doc, const TSaveAsWebHooks& hooks);
@@ -64,8 +58,8 @@ public:
   ~TSaveAsWebForm() override;
 
   std::filesystem::path FileName() const;
-  TWebPageTexts Texts() const;
-  // Stores keywords and author; false (with the warning, focus on the picture) when the
+  // Stores keywords and author in the options and the three texts in the document's web-page
+  // information; false (with the warning, focus on the picture) when the
   // background picture has gone.
   bool Commit();
   void DlgButtonClick(QObject* sender) override;

@@ -12,6 +12,8 @@
 #include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocObject.h"
+#include "document/model/TDocSelection.h"
+#include "document/model/TTextSubOperations.h"
 #include "foundation/FormatRecords.h"
 #include "foundation/GuiMetrics.h"
 #include "foundation/TColorManager.h"
@@ -72,6 +74,27 @@ std::vector<TCharFormat> BaseFormats(const TAutoList& list, const TDoc* doc, con
     std::array<TCharFormat, ListLevelCount> chars;
     GetListLevelFormats(*doc, *options.SourceList, pars, chars);
     for (int32_t level = 0; level < used; ++level) bases[size_t(level)] = chars[size_t(level)];
+  } else if (doc && !options.EditedStyle && !options.SourceList) {
+    // A list not yet in the document looks like the selected text would once it became one: the
+    // first fitting paragraph mark of each selected range, the last range that has one winning.
+    // The current format is only read here; the document keeps it behind a writable accessor.
+    const int32_t currentList = const_cast<TDoc*>(doc)->CurParFormat()[ParValue::AutoList];
+    const bool currentHasList = doc->ListOfRef(currentList) != nullptr;
+    const TFragmentPtr selection = GetSelectionFragment(*doc);
+    for (int32_t level = 0; level < used; ++level) {
+      for (int32_t r = 0; selection && r < selection->Count(); ++r) {
+        const TDocRange& range = selection->GetRange(r);
+        for (int32_t p = range.Start.Par; p <= range.Finish.Par && p < doc->ParCount(); ++p) {
+          const TPar& par = doc->Par(p);
+          if (currentHasList) {
+            if (!doc->ListOfPar(par)) continue;
+            if (used > 1 && par.Format()[ParValue::ListLevel] != level) continue;
+          }
+          bases[size_t(level)] = par.Length() > 0 ? CharFormatAtOffset(par, par.Length() - 1) : DefCharFormat();
+          break;
+        }
+      }
+    }
   }
   // The labels of an edited style name styles of the sheet being edited.
   const TStyleList* sheet = options.EditedStyle && options.EditedStyle->Owner() ? options.EditedStyle->Owner()

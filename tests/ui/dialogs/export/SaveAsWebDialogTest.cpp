@@ -11,6 +11,7 @@
 #include "document/io/DocWriters.h"
 #include "document/model/TDoc.h"
 #include "export/html/HtmlWriter.h"
+#include "export/html/WebPageExport.h"
 #include "foundation/FormatManagersFixture.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TTabManager.h"
@@ -110,6 +111,37 @@ TEST_F(SaveAsWebDialogTest, SaveWritesThePageWithTheDialogsTexts) {
   EXPECT_EQ(FDoc->FileName(), Scratch.Path() / "Report.rtf");
 }
 
+TEST_F(SaveAsWebDialogTest, TheDocumentKeepsThePageTextsForItsLaterPages) {
+  Hooks.RunForm = [&](TSaveAsWebForm& form) {
+    form.TitleEdt->setText(QStringLiteral("Quarterly report"));
+    form.KeywordsEdt->setText(QStringLiteral("sales"));
+    form.AuthorEdt->setText(QStringLiteral("Ben"));
+    return form.Commit();
+  };
+  SaveAsWebPage(*FDoc, Hooks);
+  EXPECT_EQ(WebPageInfoOf(*FDoc).Title, u"Quarterly report");
+  EXPECT_EQ(WebPageInfoOf(*FDoc).Keywords, u"sales");
+  EXPECT_EQ(WebPageInfoOf(*FDoc).Author, u"Ben");
+
+  // The next command offers the title again, even when the options have moved on meanwhile.
+  Options().SaveAsWeb.KWrds.clear();
+  QString offered;
+  Hooks.RunForm = [&](TSaveAsWebForm& form) {
+    offered = form.TitleEdt->text();
+    return false;
+  };
+  SaveAsWebPage(*FDoc, Hooks);
+  EXPECT_EQ(offered, QStringLiteral("Quarterly report"));
+
+  // A page written without the dialog describes itself the same way.
+  const fs::path later = Scratch.Path() / "later.htm";
+  ASSERT_EQ(WriteWebPage(*FDoc, later, THtmlPageSettings{}), 0);
+  const std::string page = ReadFile(later);
+  EXPECT_NE(page.find("<title>Quarterly report</title>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<meta name=\"keywords\" content=\"sales\">"), std::string::npos) << page;
+  EXPECT_NE(page.find("<meta name=\"Author\" content=\"Ben\">"), std::string::npos) << page;
+}
+
 TEST_F(SaveAsWebDialogTest, BackgroundPictureGoesFirstAndAMissingOneStopsTheCommit) {
   const fs::path picture = Scratch.Path() / "Paper.PNG";
   std::ofstream(picture) << "not really a picture";
@@ -119,7 +151,7 @@ TEST_F(SaveAsWebDialogTest, BackgroundPictureGoesFirstAndAMissingOneStopsTheComm
   EXPECT_TRUE(form.ClearPictBtn->isEnabled());
   EXPECT_EQ(form.PictEdit->text().toStdString(), picture.string());
   ASSERT_TRUE(form.Commit());
-  ASSERT_EQ(WriteWebPageWithOptions(*FDoc, FPage, Options().SaveAsWeb, form.Texts(), Hooks.TickCount), 0);
+  ASSERT_EQ(WriteWebPageWithOptions(*FDoc, FPage, Options().SaveAsWeb, Hooks.TickCount), 0);
   EXPECT_NE(ReadFile(FPage).find("<body background=\"Report_files/Img000001.png\">"), std::string::npos)
       << ReadFile(FPage);
   EXPECT_TRUE(fs::is_regular_file(FPage.parent_path() / "Report_files" / "Img000001.png"));

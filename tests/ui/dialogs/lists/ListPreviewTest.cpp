@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "document/model/TAutoList.h"
+#include "document/model/TDoc.h"
+#include "support/DocBuilder.h"
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
 #include "foundation/UndefValue.h"
@@ -180,6 +182,22 @@ TEST(ListPreviewTest, AnEditedStylesLabelsTakeTheFormatsOfTheSheetBeingEdited) {
     return info.FullRect.width();
   };
   EXPECT_GT(fullWidth(36), fullWidth(8)) << "the number in the labelled style's size";
+}
+
+// A list about to be made from the selection shows its numbers as the selected paragraph marks
+// would carry them.
+TEST(ListPreviewTest, WithoutASourceListTheSelectedParagraphMarkGivesTheNumbersFormat) {
+  const std::unique_ptr<TAutoList> made = SimpleList(0, {char16_t(0), u'.', u'.', u'.', u'.'});
+  TDocBuilder builder;
+  const std::unique_ptr<TDoc> doc = builder.Build("{sz16}Small\n{sz72}Big\n");
+  QImage image(40, 30, QImage::Format_RGB32);  // too small: the full width is reported
+  const auto fullWidthAtCaret = [&](int32_t par) {
+    doc->Caret().Par = par;
+    TListPreviewInfo info;
+    DrawListPreview(made.get(), 0, doc.get(), image, image.rect(), 2, 0, {}, &info, 0xFFFFFF);
+    return info.FullRect.width();
+  };
+  EXPECT_GT(fullWidthAtCaret(1), fullWidthAtCaret(0));
 }
 
 }  // namespace
