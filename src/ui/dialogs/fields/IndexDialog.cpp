@@ -287,14 +287,18 @@ TIndexForm::TIndexForm(const std::u16string& instruction, bool columnsAllowed, Q
   HChkBx = new QCheckBox(QStringLiteral("Index &headings"), this);
 
   // An instruction without a language sorts in the language used last.
-  int32_t userLanguage = 1033;
-  if (LangManagerExists() && !GetLangManager().LangHistory().empty()) userLanguage = GetLangManager().LangHistory().front();
+  // A history entry of 0 stands for a user language the system did not tell; it names none.
+  std::vector<int32_t> recent;
+  if (LangManagerExists())
+    for (int32_t id : GetLangManager().LangHistory())
+      if (id > 0) recent.push_back(id);
+  const int32_t userLanguage = recent.empty() ? 1033 : recent.front();
   const TIndexChoice choice = ReadIndexChoice(instruction, userLanguage, columnsAllowed);
   if (LangManagerExists()) {
     const TLangManager& languages = GetLangManager();
-    for (int32_t id : languages.LangHistory()) LangCmbBx->addItem(IndexWiden8(languages.GetLanguageName(id)), id);
+    for (int32_t id : recent) LangCmbBx->addItem(IndexWiden8(languages.GetLanguageName(id)), id);
     // The recent languages stand apart from the full list.
-    if (!languages.LangHistory().empty()) LangCmbBx->insertSeparator(LangCmbBx->count());
+    if (!recent.empty()) LangCmbBx->insertSeparator(LangCmbBx->count());
     for (const TLanguageEntry& entry : languages.Languages()) LangCmbBx->addItem(IndexWiden8(entry.Name), entry.Id);
   }
   int32_t language = LangCmbBx->findData(choice.Language);

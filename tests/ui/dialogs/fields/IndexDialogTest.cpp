@@ -190,6 +190,13 @@ TEST_F(IndexFormTest, RecentLanguagesAreSetApartFromTheList) {
     EXPECT_FALSE(separator(1));
     EXPECT_EQ(form.LangCmbBx->currentData().toInt(), 1036);
   }
+  // A user language the system did not tell is no language: one without it sorts in the next.
+  languages.AddToHistory(0);
+  {
+    TIndexForm form(u"INDEX", true);
+    EXPECT_EQ(form.LangCmbBx->currentData().toInt(), 1031);
+    EXPECT_EQ(form.LangCmbBx->findData(0), -1);
+  }
   languages.ClearHistory();
   for (auto it = kept.rbegin(); it != kept.rend(); ++it) languages.AddToHistory(*it);
   if (!existed) FreeLangManager();
