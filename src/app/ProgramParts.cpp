@@ -54,6 +54,7 @@
 #include "ui/controlboard/ControlBoardHost.h"
 #include "ui/controlboard/DocMapCommands.h"
 #include "ui/dialogs/fields/FieldDialog.h"
+#include "ui/dialogs/fields/IndexDialog.h"
 #include "ui/dialogs/fields/TocDialog.h"
 #include "ui/dialogs/find/FindReplaceForm.h"
 #include "ui/dialogs/find/GoToForm.h"
@@ -429,6 +430,7 @@ void TProgramParts::FreeDocDispatcher() {
   // The field dialog's date lists point into the options, which may go before the next start.
   FieldDialogServices() = {};
   TocDialogServices() = {};
+  IndexDialogServices() = {};
   FLinkCommands.reset();
   FSpelling.reset();
   UninstallLanguageTools();

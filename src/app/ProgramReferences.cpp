@@ -91,6 +91,7 @@ void TProgramParts::InstallReferenceCommands(TMainForm& form, TDocDispatcher& di
   };
   TocDialogServices().GetTemplateDoc = [&dispatcher](const std::string& name) { return dispatcher.GetTemplateDoc(name); };
   TocDialogServices().ActiveDoc = [&dispatcher] { return dispatcher.ActiveDoc(); };
+  IndexDialogServices().ActiveDoc = [&dispatcher] { return dispatcher.ActiveDoc(); };
   TReferenceCommandHooks reference;
   reference.CommandDoc = std::move(commandDoc);
   reference.FieldDialog = [&form](TDoc& doc, uint8_t& kind, std::vector<std::u16string>& arguments) {

@@ -4,10 +4,36 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "document/editing/TFieldIndex.h"
+#include "document/io/TDocLoader.h"
+#include "document/layout/TBox.h"
+#include "document/model/DocPos.h"
 #include "document/model/FieldInstructions.h"
+#include "document/model/SectionSettings.h"
+#include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
+#include "document/model/TDocState.h"
+#include "document/model/TDocView.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TField.h"
+#include "document/model/TOperationType.h"
+#include "document/model/TSection.h"
+#include "foundation/Errors.h"
+#include "foundation/TColorManager.h"
 #include "foundation/TLangManager.h"
+#include "foundation/TStyleList.h"
+#include "foundation/TStyleManager.h"
+#include "platform/ICanvas.h"
+#include "platform/TBitmap32.h"
 #include "ui/dialogs/DialogLayout.h"
+#include "ui/docwindow/DocWindowServices.h"
 
 namespace tessarin {
 
@@ -22,7 +48,172 @@ QString IndexWiden8(const std::string& text) {
   return result;
 }
 
+// The preview page: as tall as a page may be, narrow margins and none at the top.
+constexpr int32_t PreviewPageHeight = 31680;
+constexpr int32_t PreviewPageMargin = 144;
+constexpr int32_t PreviewColumnSpacing = 144;
+constexpr int32_t PreviewTwipsPerPixel = 15;
+// The page is this much narrower than the picture.
+constexpr int32_t PreviewPageInset = 20;
+
+// The entries of the sample's pages 1 to 26; "|" starts the switches of an entry.
+const char* const SamplePages[26][6] = {
+    {"Aardvark", "Carnivore"},
+    {"Amphibians:Frog", "Chromatin", "Darwin, Charles Robert"},
+    {"Binary fission|\\\\r \"a\"", "Birds:Hawk"},
+    {"Algae", "Amoeba", "Cell wall", "Chlorophyll"},
+    {"Bears:Brown bear", "Carnivore"},
+    {"Audubon, John James", "Birds:Owl"},
+    {"Amphibians:Newt", "Cytoplasm"},
+    {"Bacteria", "Amoeba"},
+    {"Bears:Grizzly|\\\\t \"See Brown bear\"", "Bears:Polar bear"},
+    {"Biome", "Desert"},
+    {"Cuvier, Georges", "Chromosome", "Darwin, Charles Robert", "Carnivore"},
+    {"Birds:Sparrow"},
+    {"Antibody", "Bacteria"},
+    {"Amphibians:Salamander", "Camouflage"},
+    {"Bates, Henry Walter", "Camouflage"},
+    {"Buffon, Georges-Louis Leclerc", "Darwin, Charles Robert"},
+    {"Coral", "Dolphin"},
+    {"Birds:Heron", "Birds:Hawk"},
+    {"Decomposer", "Bacteria"},
+    {"Diffusion", "Cytoplasm"},
+    {"DNA", "Chromatin"},
+    {"Amphibians:Toad", "Amphibians:Frog"},
+    {"Dormancy", "Bears:Polar bear"},
+    {"Chlorophyll"},
+    {"Carnivore", "Birds:Owl"},
+    {"Aardvark", "Biome", "DNA"},
+};
+
+uint32_t PreviewWindowColor() {
+  if (!ColorManagerExists()) return 0xFFFFFF;
+  return uint32_t(ColorManager().SchemePalette().Color(TColorItem::PageBackground)) & 0xFFFFFF;
+}
+
+TField* FirstIndexField(TDoc& doc) {
+  for (TField* field : doc.FieldIndex().FieldList())
+    if (field->Class == FieldClass::Field && field->Type == FieldTypeCode::Index) return field;
+  return nullptr;
+}
+
 }  // namespace
+
+TIndexDialogServices& IndexDialogServices() {
+  static TIndexDialogServices services;
+  return services;
+}
+
+std::string IndexPreviewSampleRtf() {
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\pard\\plain ";
+  for (int32_t page = 0; page < 26; ++page) {
+    // The bookmark of the page range runs from page 3 to page 9.
+    if (page == 2) rtf += "{\\*\\bkmkstart a}";
+    rtf += "Page " + std::to_string(page + 1) + ".";
+    for (const char* entry : SamplePages[page]) {
+      if (!entry) break;
+      const std::string text = entry;
+      const size_t bar = text.find('|');
+      std::string instruction = "XE \"" + text.substr(0, bar) + "\"";
+      if (bar != std::string::npos) instruction += " " + text.substr(bar + 1);
+      rtf += "{\\field{\\*\\fldinst {" + instruction + "}}{\\fldrslt }}";
+    }
+    if (page == 8) rtf += "{\\*\\bkmkend a}";
+    rtf += "\\par \\page ";
+  }
+  // The empty last page takes the index.
+  return rtf + "\\par }";
+}
+
+std::unique_ptr<TDoc> MakeIndexPreviewDocument(const std::u16string& instruction, TDoc* source, int32_t width) {
+  const int32_t pageWidth = (width - PreviewPageInset) * PreviewTwipsPerPixel;
+  if (pageWidth <= 2 * PreviewPageMargin) return nullptr;
+  const std::string rtf = IndexPreviewSampleRtf();
+  // A hidden document: no window of its own may join the program's document area.
+  auto doc = std::make_unique<TDoc>(true);
+  doc->SetState(LoadState::KeepView, true);
+  TDocOpeningOptions opening;
+  opening.Source = DocSource::Memory;
+  opening.Format = 0;
+  opening.FileName = "Index";
+  opening.Data = reinterpret_cast<const uint8_t*>(rtf.data());
+  opening.DataSize = int32_t(rtf.size());
+  if (!LoadDocument(*doc, opening)) return nullptr;
+  // The index looks as it would in the document: its styles, or the program's default sheet.
+  if (source) {
+    doc->Styles().Assign(source->Styles());
+  } else if (StyleManagerExists()) {
+    doc->Styles().Assign(StyleManager().DefaultStyles());
+    StyleManager().IdentifyBuiltInStyles(doc->Styles());
+  }
+  doc->UpdateSections();
+  TSectionSettings settings;
+  settings.PageParams = doc->Section(0).PageParams;
+  settings.PageParams.PageWidth = pageWidth;
+  settings.PageParams.PageHeight = PreviewPageHeight;
+  settings.PageParams.LeftMargin = settings.PageParams.RightMargin = PreviewPageMargin;
+  settings.PageParams.BottomMargin = PreviewPageMargin;
+  settings.PageParams.TopMargin = 0;
+  doc->ApplyPageParams(ApplyToScope::WholeDocument, nullptr, ApplyMode::PageParams, settings);
+
+  const int32_t last = doc->ParCount() - 1;
+  doc->Selection().Clear();
+  doc->Caret() = TDocPos{last, 0, 0, 0};
+  std::u16string text = instruction;
+  doc->PerformOperation(otBuildIndex, {&text});
+  TField* field = FirstIndexField(*doc);
+  TDocRange range;
+  if (!field || !doc->FieldIndex().GetFieldRange(*field, range)) return doc;
+  // The sample text goes; the index stays, a section break in front of it included.
+  if (range.Start.Par > 0 || range.Start.Offset > 0) {
+    TDocPos start{}, end = range.Start;
+    uint16_t flags = 0;
+    doc->PerformOperation(otDeleteFragments, {nullptr, &start, &end, &flags});
+  }
+  field = FirstIndexField(*doc);
+  if (!field || !doc->FieldIndex().GetFieldRange(*field, range)) return doc;
+  const TIndexFieldOptions options = ParseIndexInstruction(instruction, 1033);
+  if (options.Columns >= 1) {
+    // The index's own section: the first line of the field is the break that opens it.
+    doc->UpdateSections();
+    const int32_t inside = std::min(range.Start.Par + 1, doc->ParCount() - 1);
+    TColumnSettings columns = doc->SectionOfPar(inside).Format;
+    columns.EqualWidth = 1;
+    columns.Spacing = PreviewColumnSpacing;
+    columns.LineBetween = 0;
+    if (source && source->ParCount() > 0) {
+      source->UpdateSections();
+      const int32_t caret = std::clamp(source->Caret().Par, 0, source->ParCount() - 1);
+      columns.LineBetween = source->SectionOfPar(caret).Format.LineBetween;
+    }
+    TDocRange section;
+    MakeDocRange(inside, 0, inside, 0, section);
+    doc->PerformOperation(otFormatSections, {&columns, &section});
+  }
+  doc->UpdateSections();
+  return doc;
+}
+
+QImage PaintIndexPreview(const std::u16string& instruction, TDoc* source, int32_t width) {
+  std::unique_ptr<TDoc> doc = MakeIndexPreviewDocument(instruction, source, width);
+  if (!doc) return {};
+  LayOutForPicture(*doc, ZoomModes::Percent);
+  const int32_t height = PreviewPageHeight / PreviewTwipsPerPixel;
+  TBitmap32 bitmap = TBitmap32::Make(width, height);
+  std::unique_ptr<ICanvas> canvas = MakeBitmapCanvas(bitmap);
+  canvas->FillRect({0, 0, width, height}, PreviewWindowColor());
+  {
+    TPreviewPaintScope painting;
+    TPushedState output(doc->State(), DocState::Printing);
+    if (doc->PageCount() > 0) {
+      TPage& page = doc->Page(0);
+      page.CalcPixelRects();
+      page.Paint(*canvas, 0, 0);
+    }
+  }
+  canvas.reset();
+  return QImage(bitmap.Pixels.data(), bitmap.Width, bitmap.Height, bitmap.Stride, QImage::Format_RGB32).copy();
+}
 
 std::u16string BuildIndexInstruction(const TIndexChoice& choice, bool columnsAllowed) {
   std::u16string text = u"INDEX";
@@ -96,12 +287,18 @@ TIndexForm::TIndexForm(const std::u16string& instruction, bool columnsAllowed, Q
   HChkBx = new QCheckBox(QStringLiteral("Index &headings"), this);
 
   // An instruction without a language sorts in the language used last.
-  int32_t userLanguage = 1033;
-  if (LangManagerExists() && !GetLangManager().LangHistory().empty()) userLanguage = GetLangManager().LangHistory().front();
+  // A history entry of 0 stands for a user language the system did not tell; it names none.
+  std::vector<int32_t> recent;
+  if (LangManagerExists())
+    for (int32_t id : GetLangManager().LangHistory())
+      if (id > 0) recent.push_back(id);
+  const int32_t userLanguage = recent.empty() ? 1033 : recent.front();
   const TIndexChoice choice = ReadIndexChoice(instruction, userLanguage, columnsAllowed);
   if (LangManagerExists()) {
     const TLangManager& languages = GetLangManager();
-    for (int32_t id : languages.LangHistory()) LangCmbBx->addItem(IndexWiden8(languages.GetLanguageName(id)), id);
+    for (int32_t id : recent) LangCmbBx->addItem(IndexWiden8(languages.GetLanguageName(id)), id);
+    // The recent languages stand apart from the full list.
+    if (!recent.empty()) LangCmbBx->insertSeparator(LangCmbBx->count());
     for (const TLanguageEntry& entry : languages.Languages()) LangCmbBx->addItem(IndexWiden8(entry.Name), entry.Id);
   }
   int32_t language = LangCmbBx->findData(choice.Language);
@@ -130,7 +327,19 @@ TIndexForm::TIndexForm(const std::u16string& instruction, bool columnsAllowed, Q
   grid->addWidget(LangCmbBx, 4, 1);
   grid->addWidget(HChkBx, 5, 0, 1, 2);
   grid->setRowStretch(6, 1);
-  LayOutStdDialog(*this, grid);
+  auto* preview = new QGroupBox(QStringLiteral("Preview:"), this);
+  PreviewBox = new QScrollArea(preview);
+  PreviewImg = new QLabel;
+  PreviewImg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  PreviewBox->setWidget(PreviewImg);
+  PreviewBox->setFixedSize(280, 240);
+  auto* previewLayout = new QVBoxLayout(preview);
+  previewLayout->addWidget(PreviewBox);
+  preview->setVisible(static_cast<bool>(IndexDialogServices().ActiveDoc));
+  auto* content = new QHBoxLayout;
+  content->addLayout(grid);
+  content->addWidget(preview);
+  LayOutStdDialog(*this, content);
 
   for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{IndentedBtn, RunInBtn, AlignNumChkBx, HChkBx})
     connect(button, &QAbstractButton::toggled, this, [this] { ControlChange(); });
@@ -147,6 +356,36 @@ void TIndexForm::ControlChange() {
   const bool indented = IndentedBtn->isChecked();
   AlignNumChkBx->setEnabled(indented);
   TabLeaderCmbBx->setEnabled(indented && AlignNumChkBx->isChecked());
+  if (ColUpDnEdt->hasAcceptableInput()) PaintPreview();
+}
+
+std::u16string TIndexForm::PreviewInstruction(TDoc* active) const {
+  TIndexChoice choice = Choice();
+  if (FColumnsAllowed && choice.Columns == 0 && active && active->ParCount() > 0) {
+    active->UpdateSections();
+    const int32_t caret = std::clamp(active->Caret().Par, 0, active->ParCount() - 1);
+    choice.Columns = std::clamp(active->SectionOfPar(caret).Format.ColumnCount, 1, 4);
+  }
+  return BuildIndexInstruction(choice, FColumnsAllowed);
+}
+
+void TIndexForm::PaintPreview() {
+  const TIndexDialogServices& services = IndexDialogServices();
+  if (!services.ActiveDoc) return;
+  if (FPreviewWidth == 0) {
+    PreviewBox->setWidgetResizable(false);
+    FPreviewWidth = PreviewBox->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 2 * PreviewBox->frameWidth();
+  }
+  TDoc* active = services.ActiveDoc();
+  // A preview that cannot be drawn leaves the picture empty; the options stay usable.
+  QImage image;
+  try {
+    image = PaintIndexPreview(PreviewInstruction(active), active, FPreviewWidth);
+  } catch (const TNotAvailable&) {
+  }
+  PreviewImg->setPixmap(QPixmap::fromImage(image));
+  PreviewImg->adjustSize();
+  PreviewBox->verticalScrollBar()->setValue(0);
 }
 
 TIndexChoice TIndexForm::Choice() const {

@@ -3,16 +3,30 @@
 #pragma once
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "controls/FormBases.h"
 
 namespace tessarin {
 
+class TDoc;
+
 constexpr int32_t IndexHelpTopic = 37655;
+
+struct TIndexDialogServices {
+  // The document whose styles and caret section the preview follows; without it there is no
+  // preview (a program without its layout cannot draw one).
+  std::function<TDoc*()> ActiveDoc;
+};
+TIndexDialogServices& IndexDialogServices();
 
 struct TIndexChoice {
   bool RunIn = false;
@@ -39,6 +53,18 @@ protected:
   QValidator::State validate(QString& text, int& pos) const override;
 };
 
+// The sample the preview indexes: 26 pages of index entries (plain terms, personal names and the
+// sub-entries of three main entries, a page range through a bookmark and a cross-reference), then
+// an empty page for the index.
+std::string IndexPreviewSampleRtf();
+// The sample with the index the instruction makes of it, the sample text taken away again: the
+// index alone on a page that many pixels wide, its columns spaced as the preview shows them.
+// Source (may be null) lends its styles and its caret section's line between columns.
+std::unique_ptr<TDoc> MakeIndexPreviewDocument(const std::u16string& instruction, TDoc* source, int32_t width);
+// That document painted into a picture of the width and a page's height; a null image when it
+// cannot be made.
+QImage PaintIndexPreview(const std::u16string& instruction, TDoc* source, int32_t width);
+
 class TIndexForm : public TStdDlgForm {
   Q_OBJECT
 public:
@@ -54,9 +80,15 @@ public:
   TIndexColumnsBox* ColUpDnEdt;
   QComboBox* LangCmbBx;
   QCheckBox* HChkBx;
+  QScrollArea* PreviewBox;
+  QLabel* PreviewImg;
 
 private:
+  void PaintPreview();
+  // The instruction the preview shows: automatic columns are those of the caret's section.
+  std::u16string PreviewInstruction(TDoc* active) const;
   bool FColumnsAllowed;
+  int32_t FPreviewWidth = 0;
   bool FReady = false;
 };
 

@@ -18,15 +18,25 @@
 #include "controls/TDlgButtons.h"
 #include "controls/TValidationEdit.h"
 #include "document/editing/TableQueries.h"
+#include "document/layout/BoxPaint.h"
 #include "document/layout/SelectionQueries.h"
+#include "document/layout/TBox.h"
+#include "document/model/SectionSettings.h"
+#include "document/model/TDocState.h"
+#include "document/model/TDocView.h"
+#include "document/model/TSection.h"
 #include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "document/io/SaveCommands.h"
+#include "foundation/Errors.h"
 #include "foundation/FormatRecords.h"
 #include "foundation/Paths.h"
+#include "foundation/UndefValue.h"
+#include "platform/ICanvas.h"
+#include "platform/TBitmap32.h"
 #include "foundation/TColorManager.h"
 #include "foundation/TOptions.h"
 #include "foundation/TStyleManager.h"
@@ -38,6 +48,7 @@
 #include "ui/dialogs/DialogLayout.h"
 #include "ui/dialogs/TColorBox.h"
 #include "ui/dialogs/table/TableDialogs.h"
+#include "ui/docwindow/DocWindowServices.h"
 
 namespace tessarin {
 
@@ -148,11 +159,6 @@ QIcon BorderWidthGlyph(const TBorderWidthItem& item, const QFont& font, const QC
   const int32_t thickness = std::max(1, int32_t(std::lround(item.Width * 96.0 / 1440.0)));
   p.fillRect(QRect(labelWidth + 15, (height - thickness) / 2, width - labelWidth - 25, thickness), ink);
   return QIcon(pixmap);
-}
-
-QColor BorderQColor(int32_t colorRef, const QColor& automatic) {
-  if (colorRef == AutoColor || colorRef < 0) return automatic;
-  return QColor(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF);
 }
 
 }  // namespace
@@ -951,14 +957,105 @@ TBorderRecord TTablePropsForm::ChosenBorder() const {
   return border;
 }
 
+QRect PaintBorderSample(QImage& image, const TTablePropsModel::TBorderSummary& summary) {
+  const int32_t width = image.width(), height = image.height();
+  const int32_t rows = std::clamp(summary.PreviewRows, 1, 2), columns = std::clamp(summary.PreviewColumns, 1, 2);
+  // Without the program's style sheet no document can be set up to lay the sample out.
+  if (width <= 2 * PreviewMargin || height <= 2 * PreviewMargin || !StyleManagerExists()) return {};
+  // A hidden document: no window of its own may join the program's document area.
+  auto doc = std::make_unique<TDoc>(true);
+  doc->CompleteSetup();
+  doc->UpdateSections();
+  const TDocView& view = doc->View();
+  TSectionSettings settings;
+  settings.PageParams = doc->Section(0).PageParams;
+  settings.PageParams.PageWidth = view.PixelsToTwipsUnzoomed(width);
+  // Taller than the picture: the paragraph after the table must not push a row onto a page of
+  // its own; the picture shows the top of the page only.
+  settings.PageParams.PageHeight = view.PixelsToTwipsUnzoomed(2 * height);
+  const int32_t margin = view.PixelsToTwipsUnzoomed(PreviewMargin);
+  settings.PageParams.LeftMargin = settings.PageParams.RightMargin = margin;
+  settings.PageParams.TopMargin = settings.PageParams.BottomMargin = margin;
+  settings.PageParams.HeaderDistance = settings.PageParams.FooterDistance = 0;
+  doc->ApplyPageParams(ApplyToScope::WholeDocument, nullptr, ApplyMode::PageParams, settings);
+
+  // No cell contributed to an unset summary: its edge draws as one without a border.
+  const auto shown = [&summary](int32_t kind) {
+    TBorderRecord border = summary.Borders[size_t(kind)];
+    if (border.Kind < 0) border = {0, NoBorder, AutoColor, {}};
+    return border;
+  };
+  std::vector<TRowFormat> records(static_cast<size_t>(rows));
+  for (int32_t r = 0; r < rows; ++r) {
+    TRowFormat& row = records[size_t(r)];
+    row.PreferredWidth = 5000;
+    row.Shading = NoShading;
+    row.Height = -view.PixelsToTwipsUnzoomed((height - 2 * PreviewMargin) / rows);
+    row.CellCount = columns;
+    for (int32_t c = 0; c < columns; ++c) {
+      TCellRecord& cell = row.Cells[size_t(c)];
+      cell.RightEdge = UndefValue;
+      cell.Shading = NoShading;
+      cell.Borders[BorderSide::Top] = shown(r == 0 ? BorderKind::Top : BorderKind::InsideH);
+      cell.Borders[BorderSide::Bottom] = shown(r == rows - 1 ? BorderKind::Bottom : BorderKind::InsideH);
+      cell.Borders[BorderSide::Left] = shown(c == 0 ? BorderKind::Left : BorderKind::InsideV);
+      cell.Borders[BorderSide::Right] = shown(c == columns - 1 ? BorderKind::Right : BorderKind::InsideV);
+    }
+  }
+  int32_t rowCount = rows, columnCount = columns;
+  doc->Caret() = TDocPos{};
+  doc->PerformOperation(otInsertTable, {&rowCount, &columnCount, nullptr, &records});
+  doc->UpdateSections();
+  LayOutForPicture(*doc, ZoomModes::Percent);
+  if (doc->PageCount() == 0) return {};
+
+  TBitmap32 bitmap = TBitmap32::Make(width, height);
+  TPage& page = doc->Page(0);
+  page.CalcPixelRects();
+  {
+    std::unique_ptr<ICanvas> canvas = MakeBitmapCanvas(bitmap);
+    // The page goes onto the picture's own background.
+    const QRgb background = image.pixel(0, 0);
+    canvas->FillRect({0, 0, width, height},
+                     uint32_t(qRed(background)) | uint32_t(qGreen(background)) << 8 | uint32_t(qBlue(background)) << 16);
+    TPreviewPaintScope painting;
+    // Edges without a border show as gridlines and edges whose cells differ as a grey band, as
+    // in output that stands for a choice still open.
+    TPushedState output(doc->State(), DocState::Printing);
+    TPushedState gridlines(doc->State(), BoxPaintState::ShowGridlines);
+    page.Paint(*canvas, 0, 0);
+  }
+  image = QImage(bitmap.Pixels.data(), bitmap.Width, bitmap.Height, bitmap.Stride, QImage::Format_RGB32).copy();
+
+  // The cells as the engine placed them: from the first cell's corner to the last one's.
+  QRect cells;
+  std::vector<const TBox*> pending{&page};
+  while (!pending.empty()) {
+    const TBox* box = pending.back();
+    pending.pop_back();
+    for (const TBox* child : box->Children) pending.push_back(child);
+    if (box->Kind != BoxKind::Cell || static_cast<const TCellBox*>(box)->CellIndex < 0) continue;
+    const TPoint origin = box->GetOriginInPage({0, 0});
+    cells |= QRect(origin.X, origin.Y, box->PixelRight - box->PixelLeft, box->PixelBottom - box->PixelTop);
+  }
+  return cells;
+}
+
 void TTablePropsForm::PaintBorderPreview() {
   FSummary = FModel.SummarizeBorders(BorderTargetIsWholeTable());
   if (FModel.Records().empty()) return;
   const QSize size(std::max(BorderPaintBox->width(), 240), PreviewHeight);
   QImage image(size, QImage::Format_RGB32);
   image.fill(palette().color(QPalette::Base));
-  const int32_t l = PreviewMargin, t = PreviewMargin;
-  const int32_t r = size.width() - PreviewMargin, b = size.height() - PreviewMargin;
+  QRect cells;
+  try {
+    cells = PaintBorderSample(image, FSummary);
+  } catch (const TNotAvailable&) {
+  }
+  // Without a layout the hot areas keep the sample's place.
+  if (cells.isEmpty()) cells = QRect(QPoint(PreviewMargin, PreviewMargin), QPoint(size.width() - PreviewMargin - 1, size.height() - PreviewMargin - 1));
+  const int32_t l = cells.left(), t = cells.top();
+  const int32_t r = cells.right() + 1, b = cells.bottom() + 1;
   const int32_t m = t + (b - t) / 2, c = l + (r - l) / 2;
   const bool twoRows = FSummary.PreviewRows == 2, twoColumns = FSummary.PreviewColumns == 2;
   FHotAreas[BorderKind::Left] = QRect(QPoint(l - 5, t), QPoint(l + 3, b - 1));
@@ -969,47 +1066,20 @@ void TTablePropsForm::PaintBorderPreview() {
   FHotAreas[BorderKind::InsideV] = twoColumns ? QRect(QPoint(c - 5, t), QPoint(c + 3, b - 1)) : QRect();
   FHovered = HitTestBorder(BorderPaintBox->mapFromGlobal(QCursor::pos()));
   if (!BorderPaintBox->underMouse()) FHovered = BorderKind::None;
-  {
-    QPainter p(&image);
-    const QColor text = palette().color(QPalette::Text);
-    // Sample text in each cell, so the preview reads as a table.
-    p.setPen(palette().color(QPalette::Mid));
-    const int32_t cellW = (r - l) / FSummary.PreviewColumns, cellH = (b - t) / FSummary.PreviewRows;
-    for (int32_t row = 0; row < FSummary.PreviewRows; ++row)
-      for (int32_t col = 0; col < FSummary.PreviewColumns; ++col)
-        for (int32_t line = 0; line < 3 && 8 + line * 8 < cellH - 4; ++line)
-          p.fillRect(l + col * cellW + 8, t + row * cellH + 8 + line * 8, cellW - 16 - (line == 2 ? cellW / 3 : 0), 3,
-                     palette().color(QPalette::Midlight));
-    const auto draw = [&](int32_t kind, QLine line) {
-      const TBorderRecord& border = FSummary.Borders[size_t(kind)];
-      if (border.Kind == MixedValue) {
-        p.setPen(QPen(palette().color(QPalette::Mid), 2, Qt::DashLine));
-      } else if (border.Kind < 0 || border.Kind == NoBorder || border.Kind == 0) {
-        p.setPen(QPen(palette().color(QPalette::Midlight), 1, Qt::DotLine));
-      } else {
-        const int32_t px = std::max(1, int32_t(std::lround(border.Width * 96.0 / 1440.0)));
-        p.setPen(QPen(BorderQColor(border.Color, text), px, Qt::SolidLine, Qt::SquareCap));
-      }
-      p.drawLine(line);
-    };
-    draw(BorderKind::Top, QLine(l, t, r, t));
-    draw(BorderKind::Bottom, QLine(l, b, r, b));
-    draw(BorderKind::Left, QLine(l, t, l, b));
-    draw(BorderKind::Right, QLine(r, t, r, b));
-    if (twoRows) draw(BorderKind::InsideH, QLine(l, m, r, m));
-    if (twoColumns) draw(BorderKind::InsideV, QLine(c, t, c, b));
-    if (FHovered != BorderKind::None) {
-      const QColor h = palette().color(QPalette::Highlight);
-      const QRect area = FHotAreas[size_t(FHovered)].intersected(image.rect());
-      for (int32_t y = area.top(); y <= area.bottom(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int32_t x = area.left(); x <= area.right(); ++x) {
-          const QRgb px = line[x];
-          const auto tint = [](int32_t hc, int32_t cc) { return std::max(0, hc - 2 * (255 - cc) / 3); };
-          line[x] = qRgb(tint(h.red(), qRed(px)), tint(h.green(), qGreen(px)), tint(h.blue(), qBlue(px)));
-        }
+  if (FHovered != BorderKind::None) {
+    const QColor h = palette().color(QPalette::Highlight);
+    const QRect area = FHotAreas[size_t(FHovered)].intersected(image.rect());
+    for (int32_t y = area.top(); y <= area.bottom(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int32_t x = area.left(); x <= area.right(); ++x) {
+        const QRgb px = line[x];
+        const auto tint = [](int32_t hc, int32_t cc) { return std::max(0, hc - 2 * (255 - cc) / 3); };
+        line[x] = qRgb(tint(h.red(), qRed(px)), tint(h.green(), qGreen(px)), tint(h.blue(), qBlue(px)));
       }
     }
+  }
+  {
+    QPainter p(&image);
     p.setPen(palette().color(QPalette::PlaceholderText));
     p.drawRect(image.rect().adjusted(0, 0, -1, -1));
   }

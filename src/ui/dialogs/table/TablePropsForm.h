@@ -42,6 +42,12 @@ extern const std::array<TBorderWidthItem, 9> BorderWidths;
 // The width in points as the preview's hint says it: "1 1/4" for 25 twips, "0.35" for 7.
 std::u16string BorderWidthPoints(int32_t twips);
 
+// The border preview's sample: a table of the summary's rows and columns whose edges carry its
+// borders, laid out and painted by the engine onto the picture (whose top-left pixel gives the
+// background). Answers the cells' pixel rectangle as the engine placed them, from the first
+// cell's corner to the far corner of the last; empty when no table could be laid out.
+QRect PaintBorderSample(QImage& image, const TTablePropsModel::TBorderSummary& summary);
+
 // The border preview: it paints what the form drew and hands the mouse to it.
 class TBorderPreview : public QWidget {
   Q_OBJECT

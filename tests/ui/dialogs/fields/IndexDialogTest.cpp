@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLineEdit>
 
+#include <memory>
+
+#include "document/editing/EditTestHelpers.h"
+#include "document/model/TDoc.h"
+#include "document/model/TSection.h"
+#include "foundation/TLangManager.h"
 #include "foundation/Utf8.h"
 #include "support/OptionsFixture.h"
+#include "ui/docwindow/DocWindowTestFixture.h"
 
 namespace tessarin::test {
 namespace {
@@ -68,6 +76,130 @@ TEST_F(IndexFormTest, AnUnknownLanguageIsStillOffered) {
   TIndexForm form(u"INDEX \\z \"12345\"", true);
   EXPECT_EQ(form.LangCmbBx->currentData().toInt(), 12345);
   EXPECT_NE(form.Instruction().find(u"\\z \"12345\""), std::u16string::npos);
+}
+
+class IndexPreviewTest : public ::testing::Test {
+protected:
+  void SetUp() override { FEnvironment = std::make_unique<TDocWindowEnvironment>(); }
+  void TearDown() override {
+    IndexDialogServices() = {};
+    FEnvironment.reset();
+  }
+
+  static std::vector<std::string> MainText(TDoc& doc) {
+    std::vector<std::string> pars;
+    for (int32_t p = 0; p < doc.ParCount(); ++p) pars.push_back(PlainText(doc, p));
+    return pars;
+  }
+  static int32_t InkPixels(const QImage& image) {
+    int32_t count = 0;
+    for (int32_t y = 0; y < image.height(); ++y)
+      for (int32_t x = 0; x < image.width(); ++x) count += qGray(image.pixel(x, y)) < 128;
+    return count;
+  }
+
+private:
+  std::unique_ptr<TDocWindowEnvironment> FEnvironment;
+};
+
+TEST_F(IndexPreviewTest, TheSampleIsIndexedAndOnlyTheIndexRemains) {
+  std::unique_ptr<TDoc> doc =
+      MakeIndexPreviewDocument(u"INDEX \\c \"2\" \\h \"A\" \\e \"\t\" \\y2 \\z \"1033\"", nullptr, 300);
+  ASSERT_TRUE(doc);
+  const std::vector<std::string> pars = MainText(*doc);
+  std::string all;
+  for (const std::string& par : pars) all += par + "\n";
+  EXPECT_EQ(all.find("Page "), std::string::npos) << "the sample text is gone:\n" << all;
+  for (const char* expected : {"Amphibians", "Bears", "Birds", "Hawk", "Binary fission", "Darwin, Charles Robert",
+                               "See Brown bear", "Carnivore"})
+    EXPECT_NE(all.find(expected), std::string::npos) << expected << " in\n" << all;
+  // Letter headings: one line for each of the four initial letters.
+  for (const char* heading : {"A|", "B|", "C|", "D|"})
+    EXPECT_NE(std::find(pars.begin(), pars.end(), heading), pars.end()) << heading;
+  // Pages come in lists: the sample's entries recur on several pages.
+  EXPECT_NE(all.find("Carnivore{9}1, 5, 11, 25"), std::string::npos) << all;
+
+  // The index's own section has the two columns, equally wide and spaced.
+  int32_t columnSections = 0;
+  for (int32_t s = 0; s < doc->SectionCount(); ++s) {
+    const TColumnSettings& columns = doc->Section(s).Format;
+    if (columns.ColumnCount != 2) continue;
+    ++columnSections;
+    EXPECT_EQ(columns.EqualWidth, 1);
+    EXPECT_EQ(columns.Spacing, 144);
+  }
+  EXPECT_EQ(columnSections, 1);
+}
+
+TEST_F(IndexPreviewTest, EveryOptionChangesThePicture) {
+  const std::u16string base = u"INDEX \\e \"\t\" \\y1 \\z \"1033\"";
+  const QImage plain = PaintIndexPreview(base, nullptr, 300);
+  ASSERT_FALSE(plain.isNull());
+  EXPECT_EQ(plain.width(), 300);
+  EXPECT_GT(InkPixels(plain), 500) << "the index is painted";
+  const struct {
+    const char* name;
+    std::u16string instruction;
+  } cases[] = {
+      {"dotted leader", u"INDEX \\e \"\t\" \\y2 \\z \"1033\""},
+      {"run-in", u"INDEX \\r \\z \"1033\""},
+      {"headings", u"INDEX \\h \"A\" \\e \"\t\" \\y1 \\z \"1033\""},
+      {"two columns", u"INDEX \\c \"2\" \\e \"\t\" \\y1 \\z \"1033\""},
+  };
+  for (const auto& c : cases) {
+    const QImage other = PaintIndexPreview(c.instruction, nullptr, 300);
+    EXPECT_NE(other, plain) << c.name;
+  }
+}
+
+TEST_F(IndexPreviewTest, TheDialogRepaintsItsPreviewOnEachChange) {
+  std::unique_ptr<TDoc> active = std::make_unique<TDoc>(true);
+  active->CompleteSetup();
+  IndexDialogServices().ActiveDoc = [&active] { return active.get(); };
+  TIndexForm form(u"INDEX \\e \"\t\" \\y2 \\z \"1033\"", true);
+  ASSERT_TRUE(form.PreviewImg->pixmap().toImage().width() > 0);
+  const QImage before = form.PreviewImg->pixmap().toImage();
+  form.RunInBtn->setChecked(true);
+  const QImage runIn = form.PreviewImg->pixmap().toImage();
+  EXPECT_NE(runIn, before);
+  form.HChkBx->setChecked(true);
+  EXPECT_NE(form.PreviewImg->pixmap().toImage(), runIn);
+  // An unfinished column count leaves the last picture.
+  const qint64 key = form.PreviewImg->pixmap().cacheKey();
+  form.ColUpDnEdt->findChild<QLineEdit*>()->setText(QStringLiteral("au"));
+  form.ControlChange();
+  EXPECT_EQ(form.PreviewImg->pixmap().cacheKey(), key);
+}
+
+TEST_F(IndexFormTest, RecentLanguagesAreSetApartFromTheList) {
+  const bool existed = LangManagerExists();
+  TLangManager& languages = GetLangManager();
+  const std::vector<int32_t> kept = languages.LangHistory();
+  languages.ClearHistory();
+  languages.AddToHistory(1036);
+  languages.AddToHistory(1031);
+  {
+    TIndexForm form(u"INDEX \\z \"1036\"", true);
+    const int32_t recent = int32_t(languages.LangHistory().size());
+    ASSERT_EQ(recent, 2);
+    const auto separator = [&form](int32_t i) {
+      return form.LangCmbBx->itemData(i, Qt::AccessibleDescriptionRole).toString() == QStringLiteral("separator");
+    };
+    EXPECT_TRUE(separator(recent));
+    EXPECT_FALSE(separator(0));
+    EXPECT_FALSE(separator(1));
+    EXPECT_EQ(form.LangCmbBx->currentData().toInt(), 1036);
+  }
+  // A user language the system did not tell is no language: one without it sorts in the next.
+  languages.AddToHistory(0);
+  {
+    TIndexForm form(u"INDEX", true);
+    EXPECT_EQ(form.LangCmbBx->currentData().toInt(), 1031);
+    EXPECT_EQ(form.LangCmbBx->findData(0), -1);
+  }
+  languages.ClearHistory();
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it) languages.AddToHistory(*it);
+  if (!existed) FreeLangManager();
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "foundation/TOptions.h"
 #include "support/TableBuilder.h"
 #include "ui/dialogs/DialogTestSupport.h"
+#include "ui/docwindow/DocWindowTestFixture.h"
 
 namespace tessarin::test {
 namespace {
@@ -267,6 +268,100 @@ TEST(TablePropsHintTest, BorderWidthsReadInPoints) {
     const char16_t* Text;
   } cases[] = {{5, u"1/4"}, {10, u"1/2"}, {20, u"1"}, {25, u"1 1/4"}, {30, u"1 1/2"}, {120, u"6"}, {7, u"0.35"}};
   for (const auto& c : cases) EXPECT_EQ(BorderWidthPoints(c.Twips), c.Text) << c.Twips;
+}
+
+class BorderSampleTest : public ::testing::Test {
+protected:
+  void SetUp() override { FEnvironment = std::make_unique<TDocWindowEnvironment>(); }
+  void TearDown() override { FEnvironment.reset(); }
+
+  static TTablePropsModel::TBorderSummary Summary(int32_t rows, int32_t columns, const TBorderRecord& outside,
+                                                  const TBorderRecord& inside) {
+    TTablePropsModel::TBorderSummary summary;
+    summary.PreviewRows = rows;
+    summary.PreviewColumns = columns;
+    for (int32_t k = 0; k < 6; ++k) summary.Borders[size_t(k)] = k < 4 ? outside : inside;
+    return summary;
+  }
+  // Pixels of a colour in the band of rows (or columns) around a line of the picture.
+  template <class Test>
+  static int32_t RowPixels(const QImage& image, int32_t y, int32_t from, int32_t to, Test test) {
+    int32_t count = 0;
+    for (int32_t x = from; x < to; ++x) {
+      bool hit = false;
+      for (int32_t dy = -3; dy <= 3; ++dy) hit = hit || (y + dy >= 0 && y + dy < image.height() && test(image.pixelColor(x, y + dy)));
+      count += hit;
+    }
+    return count;
+  }
+  template <class Test>
+  static int32_t ColumnPixels(const QImage& image, int32_t x, int32_t from, int32_t to, Test test) {
+    return RowPixels(image.transformed(QTransform(0, 1, 1, 0, 0, 0)), x, from, to, test);
+  }
+  static QImage Picture() {
+    QImage image(300, 145, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+  }
+
+private:
+  std::unique_ptr<TDocWindowEnvironment> FEnvironment;
+};
+
+bool IsRed(const QColor& c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; }
+bool IsBlue(const QColor& c) { return c.blue() > 180 && c.red() < 90 && c.green() < 90; }
+bool IsInk(const QColor& c) { return std::max({c.red(), c.green(), c.blue()}) < 230; }
+
+TEST_F(BorderSampleTest, TheEngineDrawsTheSummaryBordersOnTheCellsItPlaced) {
+  const TBorderRecord red{30, SingleBorder, 0x0000FF, {}}, blue{30, SingleBorder, 0xFF0000, {}};
+  const struct {
+    int32_t Rows, Columns;
+  } shapes[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}};
+  for (const auto& shape : shapes) {
+    QImage image = Picture();
+    const QRect cells = PaintBorderSample(image, Summary(shape.Rows, shape.Columns, red, blue));
+    const std::string name = std::to_string(shape.Rows) + "x" + std::to_string(shape.Columns);
+    ASSERT_FALSE(cells.isEmpty()) << name;
+    // The table fills the page inside its margins.
+    EXPECT_NEAR(cells.left(), 25, 8) << name;
+    EXPECT_NEAR(cells.top(), 25, 8) << name;
+    EXPECT_NEAR(cells.right() + 1, 275, 8) << name;
+    EXPECT_NEAR(cells.bottom() + 1, 120, 8) << name;
+    const int32_t width = cells.width(), height = cells.height();
+    EXPECT_GT(RowPixels(image, cells.top(), cells.left(), cells.right(), IsRed), width * 9 / 10) << name << " top";
+    EXPECT_GT(RowPixels(image, cells.bottom(), cells.left(), cells.right(), IsRed), width * 9 / 10) << name << " bottom";
+    EXPECT_GT(ColumnPixels(image, cells.left(), cells.top(), cells.bottom(), IsRed), height * 9 / 10) << name << " left";
+    EXPECT_GT(ColumnPixels(image, cells.right(), cells.top(), cells.bottom(), IsRed), height * 9 / 10) << name << " right";
+    const int32_t middleRow = cells.top() + height / 2, middleColumn = cells.left() + width / 2;
+    EXPECT_EQ(RowPixels(image, middleRow, cells.left() + 8, cells.right() - 8, IsBlue) > (width - 16) * 8 / 10, shape.Rows == 2)
+        << name << " inside horizontal";
+    EXPECT_EQ(ColumnPixels(image, middleColumn, cells.top() + 8, cells.bottom() - 8, IsBlue) > (height - 16) * 8 / 10,
+              shape.Columns == 2)
+        << name << " inside vertical";
+  }
+}
+
+TEST_F(BorderSampleTest, WidthsShowAndEdgesWithoutBorderShowOnlyGridlines) {
+  const TBorderRecord thin{5, SingleBorder, 0x0000FF, {}}, thick{120, SingleBorder, 0x0000FF, {}};
+  const TBorderRecord none{0, NoBorder, AutoColor, {}};
+  // The thickness of the top edge in rows that are red at the middle of the edge.
+  const auto thickness = [](const QImage& image, const QRect& cells) {
+    int32_t rows = 0;
+    for (int32_t y = std::max(cells.top() - 8, 0); y <= cells.top() + 8; ++y) rows += IsRed(image.pixelColor(cells.center().x(), y));
+    return rows;
+  };
+  QImage thinImage = Picture(), thickImage = Picture();
+  const QRect thinCells = PaintBorderSample(thinImage, Summary(1, 1, thin, none));
+  const QRect thickCells = PaintBorderSample(thickImage, Summary(1, 1, thick, none));
+  EXPECT_EQ(thickness(thinImage, thinCells), 1);
+  EXPECT_GE(thickness(thickImage, thickCells), 7) << "6 pt is 8 pixels";
+
+  QImage noneImage = Picture();
+  const QRect cells = PaintBorderSample(noneImage, Summary(1, 2, none, none));
+  ASSERT_FALSE(cells.isEmpty());
+  const int32_t top = RowPixels(noneImage, cells.top(), cells.left(), cells.right(), IsInk);
+  EXPECT_GT(top, 0) << "a gridline marks the edge";
+  EXPECT_LT(top, cells.width() * 9 / 10) << "dotted, not a line";
 }
 
 }  // namespace
