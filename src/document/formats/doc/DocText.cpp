@@ -266,7 +266,7 @@ void TWordReader::ComputeCharFormat() {
     FCharFormat[v] = FCharFormat[v] & 1;
 }
 
-void TWordReader::EmitChangedChars(bool all) {
+void TWordReader::EmitChangedChars(bool all, const TCharFormat* alsoFrom) {
   TCharFormat format = FCharFormat;
   // In Word 97 files the font follows the code page of the text: Greek letters in a Western
   // font are shown with the font's Greek entry.
@@ -300,7 +300,7 @@ void TWordReader::EmitChangedChars(bool all) {
   }
   TPar& par = *FContext.CurrentPar;
   for (int32_t v = 0; v < CharValue::Count; ++v) {
-    if (!all && format[v] == FEmitted[v]) continue;
+    if (!all && format[v] == FEmitted[v] && (!alsoFrom || format[v] == (*alsoFrom)[v])) continue;
     AppendTag(par.Content(), uint8_t(v), format[v]);
     FEmitted[v] = format[v];
   }
@@ -1023,10 +1023,9 @@ void TWordReader::EndField() {
     }
   }
   FContext.CurrentPar->Format() = FParFormat;
-  // Without the result the tags stand as they did at the field's start: what differs from that
-  // is set again behind the end.
-  if (endsHere && hadResult) FEmitted = atStart;
-  EmitChangedChars(false);
+  // Without the result the tags stand as they did at the field's start: what differs from that,
+  // as well as from the tags in the result, is set again behind the end.
+  EmitChangedChars(false, endsHere && hadResult ? &atStart : nullptr);
   // A reference whose position is the field's end covers the character after it.
   if (FOpenReference) ++FOpenReferenceCp;
 }

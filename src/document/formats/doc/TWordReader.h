@@ -362,7 +362,8 @@ public:
   void RefreshParagraph(int64_t fc);
   void RefreshRun(int64_t fc);
   void ComputeCharFormat();
-  void EmitChangedChars(bool all);
+  // alsoFrom: a value that differs from it is written too, whatever the tags so far set.
+  void EmitChangedChars(bool all, const TCharFormat* alsoFrom = nullptr);
   void NewParagraph(bool withMark);
   void StartParagraphAt(int64_t fc);
   void AppendSpecial(uint8_t code);

@@ -711,29 +711,11 @@ std::pair<int32_t, int32_t> FieldTagOffsets(const TPar& par, const TField& field
   return at;
 }
 
-// Updating a field replaces everything between its tags; the text after the field must keep its
-// own format then, so it may not depend on tags inside the result.
-TEST_F(DocReaderTest, TheTextAfterAFieldKeepsItsFormatWithoutTheResult) {
-  TDocPlan plan;
-  // Plain text, a PAGE field whose result is bold, and italic text after it that shares its run
-  // with the field's end; the field table marks the three field characters.
-  plan.Pars = {{{{u"a \x13 PAGE \x14", ""}, {u"7", Sprm(0x0835, B(1))}, {u"\x15 b", Sprm(0x0836, B(1))}}}};
-  plan.TableBlocks = {{0x11A, Le(2, 4) + Le(9, 4) + Le(11, 4) + Le(12, 4) + Le(0x13 | 33 << 8, 2) + Le(0x14, 2) + Le(0x15, 2)}};
-  TDoc doc(true);
-  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << Boxes.Last;
-  EXPECT_EQ(MainText(doc), "a 7 b|");
-  ASSERT_EQ(doc.FieldCount(), 1);
-  TPar& par = doc.Par(doc.StoryFirstPar(Story::Main));
-  const auto [start, end] = FieldTagOffsets(par, doc.Field(0));
-  ASSERT_GE(start, 0);
-  ASSERT_GT(end, start);
-  // Take the result out, tags and all, and read the format of " b".
-  std::string content(reinterpret_cast<const char*>(par.Content().Data()), size_t(par.Content().Count()));
-  content.erase(size_t(start + TagSize), size_t(end - start - TagSize));
+// The format in effect at the first place of text in a content stream.
+TCharFormat FormatBefore(const std::string& content, const std::string& text) {
   TCharFormat format = DefCharFormat();
   const auto* d = reinterpret_cast<const uint8_t*>(content.data());
-  size_t at = 0;
-  for (; at < content.size() && content.compare(at, 2, " b") != 0;) {
+  for (size_t at = 0; at < content.size() && content.compare(at, text.size(), text) != 0;) {
     if (d[at] == 0 && at + TagSize <= content.size()) {
       if (TagKind(d + at) < CharValue::Count) format[TagKind(d + at)] = TagValue(d + at);
       at += TagSize;
@@ -741,9 +723,49 @@ TEST_F(DocReaderTest, TheTextAfterAFieldKeepsItsFormatWithoutTheResult) {
       ++at;
     }
   }
-  ASSERT_LT(at, content.size());
-  EXPECT_EQ(format[CharValue::Italic], 1);
-  EXPECT_EQ(format[CharValue::Bold], 0);
+  return format;
+}
+
+// Updating a field replaces everything between its tags; the text after the field must keep its
+// own format then, so it may not depend on tags inside the result, and as read it has it too.
+TEST_F(DocReaderTest, TheTextAfterAFieldKeepsItsFormatWithoutTheResult) {
+  const std::string bold = Sprm(0x0835, B(1));
+  const std::string italic = Sprm(0x0836, B(1));
+  const struct {
+    const char* Name;
+    std::vector<TDocRunSpec> Runs;
+    int32_t Bold;
+    int32_t Italic;
+  } cases[] = {
+      // Plain text, a bold result, italic text that shares its run with the field's end.
+      {"italic after a bold result", {{u"a \x13 PAGE \x14", ""}, {u"7", bold}, {u"\x15 b", italic}}, 0, 1},
+      // The end shares the result's run; plain text follows.
+      {"plain after a bold result and end", {{u"a \x13 PAGE \x14", ""}, {u"7\x15", bold}, {u" b", ""}}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    TDocPlan plan;
+    plan.Pars = {{c.Runs}};
+    // The field table marks the three field characters.
+    plan.TableBlocks = {{0x11A, Le(2, 4) + Le(9, 4) + Le(11, 4) + Le(12, 4) + Le(0x13 | 33 << 8, 2) + Le(0x14, 2) + Le(0x15, 2)}};
+    TDoc doc(true);
+    ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << c.Name << ": " << Boxes.Last;
+    EXPECT_EQ(MainText(doc), "a 7 b|") << c.Name;
+    ASSERT_EQ(doc.FieldCount(), 1) << c.Name;
+    TPar& par = doc.Par(doc.StoryFirstPar(Story::Main));
+    const auto [start, end] = FieldTagOffsets(par, doc.Field(0));
+    ASSERT_GE(start, 0) << c.Name;
+    ASSERT_GT(end, start) << c.Name;
+    std::string content(reinterpret_cast<const char*>(par.Content().Data()), size_t(par.Content().Count()));
+    ASSERT_NE(content.find(" b"), std::string::npos) << c.Name;
+    TCharFormat format = FormatBefore(content, " b");
+    EXPECT_EQ(format[CharValue::Italic], c.Italic) << c.Name << ", as read";
+    EXPECT_EQ(format[CharValue::Bold], c.Bold) << c.Name << ", as read";
+    // Take the result out, tags and all.
+    content.erase(size_t(start + TagSize), size_t(end - start - TagSize));
+    format = FormatBefore(content, " b");
+    EXPECT_EQ(format[CharValue::Italic], c.Italic) << c.Name << ", without the result";
+    EXPECT_EQ(format[CharValue::Bold], c.Bold) << c.Name << ", without the result";
+  }
 }
 
 // A footnote reference placed on a field's end covers the character after that end: the note
