@@ -37,7 +37,6 @@ void TSection::Assign(const TSection& other) {
   Format = other.Format;
   PageParams = other.PageParams;
   PageNumberFormat = other.PageNumberFormat;
-  PageNumberFormatChanges = other.PageNumberFormatChanges;
   PageNumberStart = other.PageNumberStart;
   Footnotes = other.Footnotes;
   Endnotes = other.Endnotes;

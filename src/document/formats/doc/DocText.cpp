@@ -894,6 +894,8 @@ void TWordReader::ReadText() {
       // The model keeps its last section; it takes the format of the one the break ended.
       TSection& ended = FDoc.Section(FDoc.SectionCount() - 2);
       FDoc.Section(FDoc.SectionCount() - 1).Assign(ended);
+      // Where a change of the page-number format stood moves with it.
+      FDoc.Section(FDoc.SectionCount() - 1).PageNumberFormatChanges = ended.PageNumberFormatChanges;
       FDoc.TakeSection(ended);
     }
   }
