@@ -612,6 +612,7 @@ bool TPasteRun::PrepareSource(int32_t targetPar, bool keepTables) {
   targetPar = std::clamp(targetPar, 0, Doc.ParCount() - 1);
   const int32_t story = Doc.StoryOfPar(targetPar);
   if (story == Story::HeadersFooters) Temp->SetState(LoadState::HeaderFooterContent, true);
+  if (!keepTables) Temp->SetState(LoadState::NoTables, true);
   if (RepairTrailing) Temp->SetState(LoadState::RepairTrailingStructure, true);
   bool tableTarget = false;
   if (!SavedSelection || SavedSelection->IsSingleEmpty() || (Data.Flags & PasteFlag::AtCaret)) {

@@ -82,8 +82,13 @@ public:
 
   void Begin(const std::filesystem::path& file, int64_t size) {
     if (!FHost || FHost->RunsSilently()) return;
-    FHost->BeginProgress(size, Say("Loading document \"%s\" ...", {WideToUtf8(FHost->ShortenFileName(file))}));
+    FText = Say("Loading document \"%s\" ...", {WideToUtf8(FHost->ShortenFileName(file))});
+    FHost->BeginProgress(size, FText);
     FShown = true;
+  }
+  // The same display on another scale, for a reader that measures its way otherwise.
+  void Rescale(int64_t maximum) {
+    if (FShown) FHost->BeginProgress(maximum, FText);
   }
   bool Shown() const { return FShown; }
   void Step(int64_t position) {
@@ -96,6 +101,7 @@ private:
   bool FShown = false;
   bool FCompleted = false;
   bool FOuterSaved = false;
+  std::u16string FText;
 };
 
 enum class TCopyOutcome { Made, Retry, Cancel };
@@ -493,6 +499,15 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options) {
     progress.Begin(options.FileName, context.Buffer.FileSize());
   }
 
+  if (progress.Shown()) {
+    context.ShowProgress = true;
+    context.ProgressMaximumHandler = [&context, &progress](int64_t maximum) {
+      // From here on the reader's own positions measure the load, not the bytes it read.
+      context.Buffer.OnProgress = nullptr;
+      progress.Rescale(maximum);
+    };
+    context.ProgressPositionHandler = [&progress](int64_t position) { progress.Step(position); };
+  }
   context.TempStyles = std::make_unique<TStyleList>(&doc);
   const bool read = RunReader(context);
   context.TempTabs.Clear();

@@ -55,6 +55,7 @@ enum : uint8_t {
   OpenedThroughWorkingCopy = 210,
   TablesRead = 211,         // a reader read tables: the table fix-ups run
   HeaderFooterContent = 212,  // content to be pasted into a header or footer
+  NoTables = 213,             // content for a place that holds no tables: cells read as paragraphs
 };
 }  // namespace LoadState
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -90,6 +91,18 @@ public:
   bool NeedsFill() const { return Buffer.NeedsFill(); }
   void FillReadBuffer() { Buffer.Fill(); }
   void UpdateLoadingProgress() { Buffer.UpdateProgress(); }
+  // A reader that walks its file by another measure than the bytes read (text positions of a
+  // container format) gives the progress display that measure's end, then reports positions on
+  // it; both do nothing while no progress shows (ShowProgress clear).
+  void SetProgressMaximum(int64_t maximum) {
+    if (ShowProgress && ProgressMaximumHandler) ProgressMaximumHandler(maximum);
+  }
+  void SetProgressPosition(int64_t position) {
+    if (ShowProgress && ProgressPositionHandler) ProgressPositionHandler(position);
+  }
+  // Set by the load routine when it shows progress.
+  std::function<void(int64_t)> ProgressMaximumHandler;
+  std::function<void(int64_t)> ProgressPositionHandler;
   // A new paragraph at the end of the main story, now the current one.
   TPar& StartParagraph();
   // A paragraph of story 1 to 3, kept apart until the main text is complete.

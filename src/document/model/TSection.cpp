@@ -27,6 +27,7 @@ void TSection::SetDefaults() {
   PageParams = TPageParams{};
   SetDefaultPageParams(PageParams);
   PageNumberFormat = PageNumberFormat::Decimal;
+  PageNumberFormatChanges = 0;
   PageNumberStart = -1;
   Footnotes = {NotePosition::BottomOfPage, NoteNumberFormat::Arabic, 1, NoteRestart::Continuous};
   Endnotes = {NotePosition::EndOfDocument, NoteNumberFormat::LowerRoman, 1, NoteRestart::Continuous};

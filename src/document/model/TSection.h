@@ -117,6 +117,8 @@ public:
   TPageParams PageParams{};
   std::array<TField*, HeaderFooterSlot::Count> HeaderFooter{};  // class-5 fields of the header/footer story
   uint8_t PageNumberFormat = 0;
+  // The file set a page-number format here that differs from the section before's.
+  uint8_t PageNumberFormatChanges = 0;
   int32_t PageNumberStart = 0;  // -1 continues from the section before
   TNoteOptions Footnotes;
   TNoteOptions Endnotes;

@@ -163,6 +163,9 @@ bool ReadDoc(TLoadContext& context) {
     reader.ReadStyleSheet();
     reader.LoadBinTable(0xFA, 0xB8, reader.FRunBins);
     reader.LoadBinTable(0x102, 0xC0, reader.FParBins);
+    // The progress follows the text positions: main text, notes and headers.
+    context.SetProgressMaximum(int64_t(reader.FibDWord(0x4C, 0x34)) + reader.FibDWord(0x50, 0x38) +
+                               reader.FibDWord(0x54, 0x3C) + reader.FibDWord(0x60, 0x48));
     reader.ReadText();
     PlacePictureBullets(reader.FDoc, reader.FPictureBullets);
     reader.ReadAssociations();

@@ -6,6 +6,7 @@
 
 #include "document/formats/doc/TWordReader.h"
 #include "document/io/ReaderServices.h"
+#include "document/io/TDocLoader.h"
 #include "document/io/TLoadContext.h"
 #include "document/io/TReadBuffer.h"
 #include "document/model/ContentTags.h"
@@ -185,6 +186,8 @@ void TWordReader::RefreshParagraph(int64_t fc) {
       }
     }
   }
+  // Content for a place without tables reads its cells as paragraphs.
+  if (FDoc.HasState(LoadState::NoTables)) FPar.Values[ParValue::Table] = UndefValue;
   FParFormat = DefParFormat();
   for (int32_t v = 0; v < ParValue::Count; ++v)
     if (IsTextSetValue(FPar.Values[size_t(v)])) FParFormat[v] = FPar.Values[size_t(v)];
@@ -263,7 +266,7 @@ void TWordReader::ComputeCharFormat() {
     FCharFormat[v] = FCharFormat[v] & 1;
 }
 
-void TWordReader::EmitChangedChars(bool all) {
+void TWordReader::EmitChangedChars(bool all, const TCharFormat* alsoFrom) {
   TCharFormat format = FCharFormat;
   // In Word 97 files the font follows the code page of the text: Greek letters in a Western
   // font are shown with the font's Greek entry.
@@ -297,7 +300,7 @@ void TWordReader::EmitChangedChars(bool all) {
   }
   TPar& par = *FContext.CurrentPar;
   for (int32_t v = 0; v < CharValue::Count; ++v) {
-    if (!all && format[v] == FEmitted[v]) continue;
+    if (!all && format[v] == FEmitted[v] && (!alsoFrom || format[v] == (*alsoFrom)[v])) continue;
     AppendTag(par.Content(), uint8_t(v), format[v]);
     FEmitted[v] = format[v];
   }
@@ -330,6 +333,7 @@ void TWordReader::NewParagraph(bool withMark) {
     FContext.AddStoryPar(FStory, NewPar(&FDoc));
     FContext.CurrentPar = FContext.StoryPars[size_t(FStory - 1)].back().get();
   }
+  FContext.SetProgressPosition(FCurrentCp);
   FNeedParagraphRefresh = true;
 }
 
@@ -391,8 +395,15 @@ void TWordReader::FinishRow() {
   NewParagraph(false);
 }
 
+bool TWordReader::SubStoryContent() const { return FDoc.HasState(LoadState::HeaderFooterContent); }
+
 void TWordReader::HandleCellMark() {
   TPar& par = *FContext.CurrentPar;
+  if (FDoc.HasState(LoadState::NoTables)) {
+    // A cell's end ends its paragraph; the row's own mark has nothing left to end.
+    if (FPar.Values[DocRow::RowMark] != 1) NewParagraph(true);
+    return;
+  }
   if (FPar.Values[ParValue::Table] == 1) {
     if (FPar.Values[DocRow::RowMark] != 1) {
       AppendTag(par.Content(), TagKinds::CellEnd, 0);
@@ -477,6 +488,9 @@ void TWordReader::CopySectionRecord(const TDocSectionRecord& r, TSection& sectio
   if (IsTextSetValue(v[DocSep::PageNumberFormat])) {
     const int32_t nfc = v[DocSep::PageNumberFormat];
     section.PageNumberFormat = uint8_t(nfc >= 1 && nfc <= 4 ? 5 - nfc : 0);
+    for (int32_t k = 1; k < FDoc.SectionCount(); ++k)
+      if (&FDoc.Section(k) == &section && FDoc.Section(k - 1).PageNumberFormat != section.PageNumberFormat)
+        section.PageNumberFormatChanges = 1;
   }
   const bool restart = IsTextSetValue(v[DocSep::PageNumberRestart]) && v[DocSep::PageNumberRestart] != 0;
   section.PageNumberStart = restart ? (IsTextSetValue(v[DocSep::PageNumberStart]) ? v[DocSep::PageNumberStart] : 1) : -1;
@@ -493,7 +507,7 @@ void TWordReader::HandleSectionBreak(int32_t cp) {
   const bool ends = std::binary_search(FSectionCps.begin(), FSectionCps.end(), cp + 1);
   const bool inTable = FPar.Values[ParValue::Table] == 1;
   // Notes, headers and text boxes have no pages of their own to break, nor sections to end.
-  const bool subStory = FStory != Story::Main;
+  const bool subStory = FStory != Story::Main || SubStoryContent();
   if (!ends) {
     AppendSpecial(inTable || subStory ? PlainCode::LineBreak : PlainCode::PageBreak);
     return;
@@ -799,7 +813,9 @@ void TWordReader::ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t 
       case 11: AppendSpecial(PlainCode::LineBreak); break;
       case 12: HandleSectionBreak(cp); break;
       case 13: NewParagraph(true); break;
-      case 14: AppendSpecial(FPar.Values[ParValue::Table] == 1 ? PlainCode::LineBreak : PlainCode::ColumnBreak); break;
+      case 14:
+        AppendSpecial(FPar.Values[ParValue::Table] == 1 || SubStoryContent() ? PlainCode::LineBreak : PlainCode::ColumnBreak);
+        break;
       case 30: AppendSpecial(PlainCode::NonBreakingHyphen); break;
       case 31: AppendSpecial(PlainCode::OptionalHyphen); break;
       case 150: AppendSpecial(PlainCode::EnDash); break;
@@ -847,7 +863,9 @@ void TWordReader::ReadText() {
   FNeedParagraphRefresh = true;
   FPar.Reset();
   FRun.Reset();
-  LoadNoteReferences();
+  // Content for a header or footer has nowhere to put notes, headers or footers of its own.
+  const bool subStory = SubStoryContent();
+  if (!subStory) LoadNoteReferences();
   ReadBookmarks();
   ReadPieces(0);
   // Bookmarks that end with the text; what starts there starts the next story.
@@ -876,13 +894,17 @@ void TWordReader::ReadText() {
       // The model keeps its last section; it takes the format of the one the break ended.
       TSection& ended = FDoc.Section(FDoc.SectionCount() - 2);
       FDoc.Section(FDoc.SectionCount() - 1).Assign(ended);
+      // Where a change of the page-number format stood moves with it.
+      FDoc.Section(FDoc.SectionCount() - 1).PageNumberFormatChanges = ended.PageNumberFormatChanges;
       FDoc.TakeSection(ended);
     }
   }
   TPar* mainLast = FContext.CurrentPar;
-  ReadNoteTexts(false);
-  ReadNoteTexts(true);
-  ReadHeadersFooters();
+  if (!subStory) {
+    ReadNoteTexts(false);
+    ReadNoteTexts(true);
+    ReadHeadersFooters();
+  }
   FContext.CurrentPar = mainLast;
 }
 
@@ -958,6 +980,7 @@ void TWordReader::SeparateField() {
   level.Field = AddFieldFromInstruction(FContext, level.Instruction, level.Type, InHeaderStory());
   level.StartPar = FContext.CurrentPar;
   level.StartContent = FContext.CurrentPar->Content().Count();
+  level.StartFormat = FEmitted;
 }
 
 void TWordReader::AppendSymbolCharacter(int32_t code) {
@@ -988,6 +1011,28 @@ void TWordReader::SymbolField(int32_t code, int32_t fileFont) {
 
 void TWordReader::EndField() {
   if (FFields.empty()) return;
+  const bool hadResult = FFields.back().Field != nullptr;
+  const TCharFormat atStart = FFields.back().StartFormat;
+  const bool endsHere = CloseField();
+  // Updating a field replaces its result, format tags and all: the text after the field takes
+  // its format from tags behind the end, never from those inside the result.
+  if (FPiece) {
+    const int32_t next = FCurrentCp + 1;
+    if (next >= FPiece->FirstCp && next < FPiece->EndCp) {
+      const int64_t fc = FPiece->Fc + int64_t(next - FPiece->FirstCp) * (FPiece->Compressed ? 1 : 2);
+      RefreshParagraph(fc);
+      RefreshRun(fc);
+    }
+  }
+  FContext.CurrentPar->Format() = FParFormat;
+  // Without the result the tags stand as they did at the field's start: what differs from that,
+  // as well as from the tags in the result, is set again behind the end.
+  EmitChangedChars(false, endsHere && hadResult ? &atStart : nullptr);
+  // A reference whose position is the field's end covers the character after it.
+  if (FOpenReference) ++FOpenReferenceCp;
+}
+
+bool TWordReader::CloseField() {
   // A SYMBOL field saved without result shows its character in its font.
   if (FFields.size() == 1 && FFields.back().InInstruction && FFields.back().Type == FieldType::Symbol) {
     TDocFieldLevel& level = FFields.back();
@@ -1008,14 +1053,14 @@ void TWordReader::EndField() {
   TDocFieldLevel level = std::move(FFields.back());
   FFields.pop_back();
   for (const TDocFieldLevel& outer : FFields)
-    if (outer.InInstruction) return;
+    if (outer.InInstruction) return false;
   if (level.InInstruction && !level.Field) {
     // A field without result: it is made now and shows one space.
     level.Field = AddFieldFromInstruction(FContext, level.Instruction, 255, InHeaderStory());
     level.StartPar = FContext.CurrentPar;
     level.StartContent = FContext.CurrentPar->Content().Count();
   }
-  if (!level.Field) return;
+  if (!level.Field) return false;
   TPar& par = *FContext.CurrentPar;
   const bool indexEntry = level.Field->Type == 4;
   if (!indexEntry && level.StartPar == &par && par.Content().Count() == level.StartContent) AppendText(" ", 1);
@@ -1027,6 +1072,7 @@ void TWordReader::EndField() {
   auto& open = FContext.OpenFields;
   const auto at = std::find(open.rbegin(), open.rend(), level.Field);
   if (at != open.rend()) open.erase(std::next(at).base());
+  return &target == &par;
 }
 
 void TWordReader::ReadBookmarks() {

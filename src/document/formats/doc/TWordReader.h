@@ -174,6 +174,7 @@ struct TDocFieldLevel {
   TField* Field = nullptr;
   TPar* StartPar = nullptr;  // where the start tag went, and the content size after it
   int32_t StartContent = 0;
+  TCharFormat StartFormat{};  // the format the tags had set where the start tag went
 };
 
 // A drawing record: its header at Start, its data from Data to End (bounded by its buffer).
@@ -298,6 +299,9 @@ public:
   void BeginField(int32_t cp);
   void SeparateField();
   void EndField();
+  // The innermost open field ends: made when it still has none, its end tag placed. True when
+  // the end tag went into the current paragraph.
+  bool CloseField();
   // A SYMBOL field for a character of a symbol run: its font from the file's font number.
   void SymbolField(int32_t code, int32_t fileFont);
   // The character of a SYMBOL field: a byte below 256, else a Unicode tag.
@@ -358,11 +362,14 @@ public:
   void RefreshParagraph(int64_t fc);
   void RefreshRun(int64_t fc);
   void ComputeCharFormat();
-  void EmitChangedChars(bool all);
+  // alsoFrom: a value that differs from it is written too, whatever the tags so far set.
+  void EmitChangedChars(bool all, const TCharFormat* alsoFrom = nullptr);
   void NewParagraph(bool withMark);
   void StartParagraphAt(int64_t fc);
   void AppendSpecial(uint8_t code);
   void AppendText(const char* text, int32_t count);
+  // The document receives content for a header or footer: no notes, headers or sections.
+  bool SubStoryContent() const;
   void HandleCellMark();
   void HandleSectionBreak(int32_t cp);
   bool SectionRecordAt(int32_t cp, TDocSectionRecord& record);

@@ -415,6 +415,11 @@ void TDocxReader::ReadSectPr(const TXML& sectPr) {
                                  : format == "lowerRoman"  ? PageNumberFormat::LowerRoman
                                  : format == "upperRoman"  ? PageNumberFormat::UpperRoman
                                                            : PageNumberFormat::Decimal;
+      // Another format than the section before's changes the numbering here.
+      section.PageNumberFormatChanges = 0;
+      for (int32_t k = 1; k < FDoc.SectionCount(); ++k)
+        if (&FDoc.Section(k) == &section && FDoc.Section(k - 1).PageNumberFormat != section.PageNumberFormat)
+          section.PageNumberFormatChanges = 1;
     } else if (e.Name == "w:pgSz") {
       if (HasWAttr(e, "w")) page.PageWidth = Clamped(DocxIntOr(DocxWAttr(e, "w"), 12240));
       if (HasWAttr(e, "h")) page.PageHeight = Clamped(DocxIntOr(DocxWAttr(e, "h"), 15840));

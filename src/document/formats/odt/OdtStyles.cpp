@@ -845,7 +845,7 @@ void TOdtReader::ReadMasterPage(std::u16string_view name, TSection& section) {
   if (properties.HasAttr("style:print-orientation")) page.Orientation = properties.AttrAscii("style:print-orientation") == "portrait" ? 0 : 1;
   if (properties.HasAttr("style:num-format")) {
     section.PageNumberFormat = uint8_t(OdtNumberKind(properties.AttrAscii("style:num-format")));
-    (void)previous;
+    if (previous && previous->PageNumberFormat != section.PageNumberFormat) section.PageNumberFormatChanges = 1;
   }
   ReadColumns(properties, section);
   const TXML& header = layout.FindChild("style:header-style").FindChild("style:header-footer-properties");

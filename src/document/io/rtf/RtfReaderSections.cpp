@@ -77,6 +77,14 @@ bool TRtfReader::ApplySectionWord(const TRtfToken& token, int32_t index) {
     columns.EqualWidth = 0;
     return &columns.Columns[size_t(FColumn - 1)];
   };
+  // A page-number format that differs from the section before's changes the numbering here.
+  const auto pageNumbers = [&](uint8_t format) {
+    section.PageNumberFormat = format;
+    section.PageNumberFormatChanges = 0;
+    for (int32_t k = 1; k < doc.SectionCount(); ++k)
+      if (&doc.Section(k) == &section && doc.Section(k - 1).PageNumberFormat != format) section.PageNumberFormatChanges = 1;
+    return true;
+  };
   const int32_t noteFormat = NoteNumberFormatOf(word);
   if (noteFormat >= 0) {
     (IsEndnoteFormatWord(word) ? section.Endnotes : section.Footnotes).NumberFormat = noteFormat;
@@ -118,11 +126,11 @@ bool TRtfReader::ApplySectionWord(const TRtfToken& token, int32_t index) {
     case K::sbkeven: breakKind(2); return true;
     case K::sbkodd: breakKind(3); return true;
     case K::sbkcol: return true;
-    case K::pgndec: section.PageNumberFormat = PageNumberFormat::Decimal; return true;
-    case K::pgnlcltr: section.PageNumberFormat = PageNumberFormat::LowerLetters; return true;
-    case K::pgnucltr: section.PageNumberFormat = PageNumberFormat::UpperLetters; return true;
-    case K::pgnlcrm: section.PageNumberFormat = PageNumberFormat::LowerRoman; return true;
-    case K::pgnucrm: section.PageNumberFormat = PageNumberFormat::UpperRoman; return true;
+    case K::pgndec: return pageNumbers(PageNumberFormat::Decimal);
+    case K::pgnlcltr: return pageNumbers(PageNumberFormat::LowerLetters);
+    case K::pgnucltr: return pageNumbers(PageNumberFormat::UpperLetters);
+    case K::pgnlcrm: return pageNumbers(PageNumberFormat::LowerRoman);
+    case K::pgnucrm: return pageNumbers(PageNumberFormat::UpperRoman);
     case K::pgncont: section.PageNumberStart = -1; return true;
     case K::pgnrestart: section.PageNumberStart = 1; return true;
     case K::pgnstarts: section.PageNumberStart = n; return true;

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "document/editing/ListNumbering.h"
 #include "document/formats/doc/DocTestSupport.h"
+#include "document/io/LoadFakes.h"
 #include "document/io/PostLoadFixups.h"
 #include "document/model/ContentTags.h"
 #include "document/model/TAutoList.h"
@@ -214,7 +216,8 @@ TEST_F(DocReaderTest, CellCountsAndIndexesFromTheFileAreClampedToTheRecords) {
 
 TEST_F(DocReaderTest, SectionsTakeTheirListsAndATrailingBreakLeavesNoEmptySection) {
   const std::string twoColumns = Sprm(0x500B, Le(1, 2)) + Sprm(0x900C, Le(500, 2)) + Sprm(0x3009, B(0));
-  const std::string landscape = Sprm(0x301D, B(2)) + Sprm(0xB01F, Le(15840, 2)) + Sprm(0xB020, Le(12240, 2)) + Sprm(0x3009, B(2));
+  const std::string landscape = Sprm(0x301D, B(2)) + Sprm(0xB01F, Le(15840, 2)) + Sprm(0xB020, Le(12240, 2)) +
+                                Sprm(0x3009, B(2)) + Sprm(0x300E, B(2));
   TDocPlan plan;
   plan.Pars = {{{{u"one", ""}}, ""}, {{{u"two", ""}}, "", 0, u'\f'}, {{{u"three", ""}}, "", 0, u'\f'}};
   plan.SectionLists = {twoColumns, landscape};
@@ -228,6 +231,10 @@ TEST_F(DocReaderTest, SectionsTakeTheirListsAndATrailingBreakLeavesNoEmptySectio
   EXPECT_EQ(doc.Section(0).Format.SectionBreakKind, 1);
   EXPECT_EQ(doc.Section(1).PageParams.Orientation, 1);
   EXPECT_EQ(doc.Section(1).PageParams.PageWidth, 15840);
+  // Lower-case roman page numbers after decimal ones: the format changes with the second section.
+  EXPECT_EQ(int32_t(doc.Section(1).PageNumberFormat), 3);
+  EXPECT_EQ(int32_t(doc.Section(1).PageNumberFormatChanges), 1);
+  EXPECT_EQ(int32_t(doc.Section(0).PageNumberFormatChanges), 0);
 }
 
 TEST_F(DocReaderTest, DeletedRevisionsAreLeftOutAndFieldInstructionsSkipped) {
@@ -656,6 +663,206 @@ TEST_F(DocReaderTest, SymbolRunsAndResultlessSymbolFieldsShowTheirCharacterInThe
   EXPECT_EQ(unicode, 0xF0B7);
   EXPECT_EQ(fontOfB7, symbolFont);
   EXPECT_NE(fontOfC, symbolFont);
+}
+
+// The status bar's progress follows the text positions of the stories as paragraphs start, not
+// the bytes of the compound file, which are all read before the first paragraph.
+TEST_F(DocReaderTest, LoadProgressFollowsTheTextPositions) {
+  TDocPlan plan;
+  plan.Pars = {{{{u"one", ""}}}, {{{u"two", ""}}}, {{{u"three", ""}}}};
+  const std::filesystem::path file = Scratch.Path() / "progress.doc";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << BuildDoc(plan);
+  }
+  TFakeLoadHost host;
+  DocLoadServices().Host = &host;
+  TDoc doc(true);
+  TDocOpeningOptions options;
+  options.FileName = file;
+  options.Format = int32_t(TDocFormat::Doc);
+  const bool loaded = LoadDocument(doc, options);
+  DocLoadServices() = {};
+  ASSERT_TRUE(loaded) << Boxes.Last;
+  EXPECT_EQ(MainText(doc), "one|two|three|");
+  // The file's size first, then the main text's 14 positions.
+  ASSERT_GE(host.Log.size(), 2u);
+  EXPECT_EQ(host.Log[0].rfind("begin " + std::to_string(std::filesystem::file_size(file)) + " ", 0), 0u) << host.Log[0];
+  EXPECT_EQ(host.Log[1], "begin 14 Loading document \"progress.doc\" ...");
+  ASSERT_GE(host.Positions.size(), 3u);
+  EXPECT_EQ(std::vector<int64_t>(host.Positions.end() - 3, host.Positions.end()), (std::vector<int64_t>{3, 7, 13}));
+}
+
+// The start and end tag places of one field in a paragraph's content; -1 when missing.
+std::pair<int32_t, int32_t> FieldTagOffsets(const TPar& par, const TField& field) {
+  std::pair<int32_t, int32_t> at{-1, -1};
+  const uint8_t* d = par.Content().Data();
+  for (int32_t i = 0; i + TagSize <= par.Content().Count();) {
+    if (d[i] != 0) {
+      ++i;
+      continue;
+    }
+    if (TagValue(d + i) == field.TagRef()) {
+      if (TagKind(d + i) == TagKinds::FieldStart) at.first = i;
+      if (TagKind(d + i) == TagKinds::FieldEnd) at.second = i;
+    }
+    i += TagSize;
+  }
+  return at;
+}
+
+// The format in effect at the first place of text in a content stream.
+TCharFormat FormatBefore(const std::string& content, const std::string& text) {
+  TCharFormat format = DefCharFormat();
+  const auto* d = reinterpret_cast<const uint8_t*>(content.data());
+  for (size_t at = 0; at < content.size() && content.compare(at, text.size(), text) != 0;) {
+    if (d[at] == 0 && at + TagSize <= content.size()) {
+      if (TagKind(d + at) < CharValue::Count) format[TagKind(d + at)] = TagValue(d + at);
+      at += TagSize;
+    } else {
+      ++at;
+    }
+  }
+  return format;
+}
+
+// Updating a field replaces everything between its tags; the text after the field must keep its
+// own format then, so it may not depend on tags inside the result, and as read it has it too.
+TEST_F(DocReaderTest, TheTextAfterAFieldKeepsItsFormatWithoutTheResult) {
+  const std::string bold = Sprm(0x0835, B(1));
+  const std::string italic = Sprm(0x0836, B(1));
+  const struct {
+    const char* Name;
+    std::vector<TDocRunSpec> Runs;
+    int32_t Bold;
+    int32_t Italic;
+  } cases[] = {
+      // Plain text, a bold result, italic text that shares its run with the field's end.
+      {"italic after a bold result", {{u"a \x13 PAGE \x14", ""}, {u"7", bold}, {u"\x15 b", italic}}, 0, 1},
+      // The end shares the result's run; plain text follows.
+      {"plain after a bold result and end", {{u"a \x13 PAGE \x14", ""}, {u"7\x15", bold}, {u" b", ""}}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    TDocPlan plan;
+    plan.Pars = {{c.Runs}};
+    // The field table marks the three field characters.
+    plan.TableBlocks = {{0x11A, Le(2, 4) + Le(9, 4) + Le(11, 4) + Le(12, 4) + Le(0x13 | 33 << 8, 2) + Le(0x14, 2) + Le(0x15, 2)}};
+    TDoc doc(true);
+    ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << c.Name << ": " << Boxes.Last;
+    EXPECT_EQ(MainText(doc), "a 7 b|") << c.Name;
+    ASSERT_EQ(doc.FieldCount(), 1) << c.Name;
+    TPar& par = doc.Par(doc.StoryFirstPar(Story::Main));
+    const auto [start, end] = FieldTagOffsets(par, doc.Field(0));
+    ASSERT_GE(start, 0) << c.Name;
+    ASSERT_GT(end, start) << c.Name;
+    std::string content(reinterpret_cast<const char*>(par.Content().Data()), size_t(par.Content().Count()));
+    ASSERT_NE(content.find(" b"), std::string::npos) << c.Name;
+    TCharFormat format = FormatBefore(content, " b");
+    EXPECT_EQ(format[CharValue::Italic], c.Italic) << c.Name << ", as read";
+    EXPECT_EQ(format[CharValue::Bold], c.Bold) << c.Name << ", as read";
+    // Take the result out, tags and all.
+    content.erase(size_t(start + TagSize), size_t(end - start - TagSize));
+    format = FormatBefore(content, " b");
+    EXPECT_EQ(format[CharValue::Italic], c.Italic) << c.Name << ", without the result";
+    EXPECT_EQ(format[CharValue::Bold], c.Bold) << c.Name << ", without the result";
+  }
+}
+
+// A footnote reference placed on a field's end covers the character after that end: the note
+// mark lies inside the reference.
+TEST_F(DocReaderTest, AReferenceOnAFieldEndCoversTheNextCharacter) {
+  const std::string special = Sprm(0x0855, B(1));
+  TDocPlan plan;
+  plan.Pars = {{{{u"a", ""}, {u"\x13 PAGE \x14", special}, {u"7", ""}, {u"\x15\x02", special}, {u"b", ""}}},
+               {{{u"\x02", special}, {u" n", ""}}},
+               {{}}};
+  // Main text: "a", the field at 1 to 10, the note mark at 11, "b" and the mark (14).
+  plan.FibPatches = {{0x4C, 14}, {0x50, 5}};
+  plan.TableBlocks = {{0xAA, Le(10, 4) + Le(14, 4) + Le(1, 2)}, {0xB2, Le(0, 4) + Le(4, 4) + Le(7, 4)}};
+  TDoc doc(true);
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << Boxes.Last;
+  EXPECT_EQ(MainText(doc), "a7~b|");
+  const TField* reference = nullptr;
+  for (int32_t f = 0; f < doc.FieldCount(); ++f)
+    if (doc.Field(f).Class == FieldClass::NoteReference) reference = &doc.Field(f);
+  ASSERT_NE(reference, nullptr);
+  const TPar& par = doc.Par(doc.StoryFirstPar(Story::Main));
+  const auto [start, end] = FieldTagOffsets(par, *reference);
+  ASSERT_GE(start, 0);
+  ASSERT_GT(end, start);
+  int32_t marks = 0;
+  const uint8_t* d = par.Content().Data();
+  for (int32_t i = start; i < end; i += TagSize)
+    if (d[i] == 0 && TagKind(d + i) == TagKinds::SpecialChar && TagValue(d + i) == PlainCode::NoteMark) ++marks;
+  EXPECT_EQ(marks, 1);
+}
+
+// Content for a header or footer has no notes, sections or pages of its own; content for a
+// place without tables reads its cells as paragraphs.
+TEST_F(DocReaderTest, HeaderContentAndContentWithoutTablesKeepToWhatTheirPlaceHolds) {
+  const std::string special = Sprm(0x0855, B(1));
+  const std::string inTable = Sprm(0x2416, B(1));
+  std::string defTable = B(2) + Le(0, 2) + Le(2000, 2) + Le(4000, 2) + std::string(40, '\0');
+  const std::string rowSprms = inTable + Sprm(0x2417, B(1)) + Sprm(0xD608, Le(uint32_t(defTable.size() + 1), 2) + defTable);
+  TDocPlan plan;
+  // "a", a page break, a note reference, "b", a column break, "c"; a section ends after "d";
+  // then a table row of two cells and the note's text.
+  plan.Pars = {{{{u"a\x0C", ""}, {u"\x02", special}, {u"b\x0E" u"c", ""}}},
+               {{{u"d", ""}}, "", 0, u'\f'},
+               {{{u"A1", ""}}, inTable, 0, u'\a'},
+               {{{u"B1", ""}}, inTable, 0, u'\a'},
+               {{}, rowSprms, 0, u'\a'},
+               {{{u"e", ""}}},
+               {{{u"\x02", special}, {u" n", ""}}},
+               {{}}};
+  plan.SectionLists = {"", ""};
+  plan.FibPatches = {{0x4C, 18}, {0x50, 5}};
+  plan.TableBlocks = {{0xAA, Le(2, 4) + Le(18, 4) + Le(1, 2)}, {0xB2, Le(0, 4) + Le(4, 4) + Le(7, 4)}};
+  const std::string file = BuildDoc(plan);
+  // Main text with its special characters: ~P page break, ~L line break, ~C column break.
+  const auto text = [](TDoc& doc) {
+    std::string out;
+    for (int32_t i = doc.StoryFirstPar(Story::Main); i <= doc.StoryLastPar(Story::Main); ++i) {
+      const TPar& par = doc.Par(i);
+      for (int32_t k = 0; k < par.Length(); ++k) {
+        const uint8_t c = par.Plain().Data()[k];
+        out += c == PlainCode::ParEnd || c == PlainCode::CellEnd || c == PlainCode::RowEnd ? std::string("|")
+               : c == PlainCode::SectionBreak                                           ? std::string("#")
+               : c == PlainCode::PageBreak                                              ? std::string("~P")
+               : c == PlainCode::LineBreak                                              ? std::string("~L")
+               : c == PlainCode::ColumnBreak                                            ? std::string("~C")
+               : c < 32                                                                 ? std::string("~")
+                                                                                        : std::string(1, char(c));
+      }
+    }
+    return out;
+  };
+  const struct {
+    const char* Name;
+    uint8_t State;
+    const char* Text;
+    int32_t Sections;
+    int32_t References;
+    int32_t Rows;
+  } cases[] = {
+      {"a document", 0, "a~P~b~Cc|d#A1|B1||e|", 2, 1, 1},
+      {"header content", LoadState::HeaderFooterContent, "a~L~b~Lc|d|A1|B1||e|", 1, 0, 1},
+      {"content without tables", LoadState::NoTables, "a~P~b~Cc|d#A1|B1|e|", 2, 1, 0},
+  };
+  for (const auto& c : cases) {
+    TDoc doc(true);
+    if (c.State != 0) doc.SetState(c.State, true);
+    ASSERT_TRUE(LoadDocBytes(doc, file)) << c.Name << ": " << Boxes.Last;
+    EXPECT_EQ(text(doc), c.Text) << c.Name;
+    EXPECT_EQ(doc.SectionCount(), c.Sections) << c.Name;
+    int32_t references = 0;
+    for (int32_t f = 0; f < doc.FieldCount(); ++f) references += doc.Field(f).Class == FieldClass::NoteReference;
+    EXPECT_EQ(references, c.References) << c.Name;
+    EXPECT_EQ(doc.StoryCount(Story::Footnotes) > 0, c.References > 0) << c.Name;
+    EXPECT_EQ(doc.TableRowCount(), c.Rows) << c.Name;
+    for (int32_t p = doc.StoryFirstPar(Story::Main); p <= doc.StoryLastPar(Story::Main) && c.Rows == 0; ++p)
+      EXPECT_EQ(doc.Par(p).Format()[ParValue::Table], 0) << c.Name << ", paragraph " << p;
+  }
 }
 
 }  // namespace

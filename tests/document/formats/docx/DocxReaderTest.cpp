@@ -346,6 +346,18 @@ TEST_F(DocxReaderTest, ASectionBreakInAParagraphEndsASection) {
   EXPECT_EQ(Doc->Section(0).Format.SectionBreakKind, 0);
 }
 
+// A section whose page numbers take another format than the section before's says so; one that
+// repeats the format does not.
+TEST_F(DocxReaderTest, ASectionMarksAChangeOfItsPageNumberFormat) {
+  ASSERT_TRUE(LoadBody("<w:p><w:pPr><w:sectPr><w:pgNumType w:fmt=\"lowerRoman\"/></w:sectPr></w:pPr><w:r><w:t>a</w:t></w:r></w:p>"
+                       "<w:p><w:pPr><w:sectPr><w:pgNumType w:fmt=\"decimal\"/></w:sectPr></w:pPr><w:r><w:t>b</w:t></w:r></w:p>"
+                       "<w:p><w:r><w:t>c</w:t></w:r></w:p><w:sectPr><w:pgNumType w:fmt=\"decimal\"/></w:sectPr>"));
+  ASSERT_EQ(Doc->SectionCount(), 3);
+  const int32_t changes[] = {0, 1, 0};
+  for (int32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(int32_t(Doc->Section(i).PageNumberFormatChanges), changes[i]) << "section " << i;
+}
+
 std::string Cell(const std::string& text, const std::string& properties = "") {
   return "<w:tc>" + (properties.empty() ? "" : "<w:tcPr>" + properties + "</w:tcPr>") + "<w:p><w:r><w:t>" + text +
          "</w:t></w:r></w:p></w:tc>";

@@ -424,6 +424,35 @@ TEST_F(OdtReaderTest, MasterPagesAndSectionsStartSections) {
   EXPECT_EQ(doc->Section(3).PageParams.PageWidth, 15840);
 }
 
+// A section whose page layout numbers its pages otherwise than the section before is marked as
+// changing the format; one that keeps the format, or the first section, is not.
+TEST_F(OdtReaderTest, ASectionMarksAChangeOfItsPageNumberFormat) {
+  TOdtParts parts;
+  parts.AutomaticStyles = "<style:style style:name=\"PA\" style:family=\"paragraph\" style:master-page-name=\"A\"/>"
+                          "<style:style style:name=\"PB\" style:family=\"paragraph\" style:master-page-name=\"B\"/>"
+                          "<style:style style:name=\"PC\" style:family=\"paragraph\" style:master-page-name=\"C\"/>";
+  parts.StylesFile =
+      "<office:document-styles><office:automatic-styles>"
+      "<style:page-layout style:name=\"LA\"><style:page-layout-properties style:num-format=\"i\"/></style:page-layout>"
+      "<style:page-layout style:name=\"LB\"><style:page-layout-properties style:num-format=\"1\"/></style:page-layout>"
+      "<style:page-layout style:name=\"LC\"><style:page-layout-properties style:num-format=\"1\"/></style:page-layout>"
+      "</office:automatic-styles><office:master-styles>"
+      "<style:master-page style:name=\"A\" style:page-layout-name=\"LA\"/>"
+      "<style:master-page style:name=\"B\" style:page-layout-name=\"LB\"/>"
+      "<style:master-page style:name=\"C\" style:page-layout-name=\"LC\"/>"
+      "</office:master-styles></office:document-styles>";
+  parts.Body = "<text:p text:style-name=\"PA\">front</text:p><text:p text:style-name=\"PB\">body</text:p>"
+               "<text:p text:style-name=\"PC\">more</text:p>";
+  const auto doc = Load(parts);
+  ASSERT_EQ(doc->SectionCount(), 3);
+  const int32_t formats[] = {3, 0, 0};
+  const int32_t changes[] = {0, 1, 0};
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(int32_t(doc->Section(i).PageNumberFormat), formats[i]) << "section " << i;
+    EXPECT_EQ(int32_t(doc->Section(i).PageNumberFormatChanges), changes[i]) << "section " << i;
+  }
+}
+
 TEST_F(OdtReaderTest, ChapterFieldsNameTheHeadingStyleMostHeadingsOfTheirLevelUse) {
   TOdtParts parts;
   parts.Styles = "<style:style style:name=\"Heading_20_1\" style:display-name=\"Heading 1\" style:family=\"paragraph\" "

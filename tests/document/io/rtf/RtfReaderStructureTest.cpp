@@ -393,6 +393,12 @@ TEST_F(RtfReaderStructureTest, SectionWords) {
       {"\\pgnrestart", [](const TDoc& d) { return d.Section(0).PageNumberStart; }, 1},
       {"\\pgnlcltr", [](const TDoc& d) { return int32_t(d.Section(0).PageNumberFormat); }, 1},
       {"\\pgnucrm", [](const TDoc& d) { return int32_t(d.Section(0).PageNumberFormat); }, 4},
+      // A section whose page numbers take another format than the section before's says so.
+      {"\\pgnucrm", [](const TDoc& d) { return int32_t(d.Section(0).PageNumberFormatChanges); }, 0},
+      {"\\pgnlcrm a\\sect\\pgndec", [](const TDoc& d) { return int32_t(d.Section(1).PageNumberFormatChanges); }, 1},
+      {"\\pgnlcrm a\\sect\\pgnlcrm", [](const TDoc& d) { return int32_t(d.Section(1).PageNumberFormatChanges); }, 0},
+      {"\\pgnlcrm a\\sect\\pgndec b\\sect\\pgndec",
+       [](const TDoc& d) { return int32_t(d.Section(2).PageNumberFormatChanges); }, 0},
       {"\\ftntj", [](const TDoc& d) { return int32_t(d.Section(0).Footnotes.Position); }, 2},
       {"\\ftnstart0", [](const TDoc& d) { return d.Section(0).Footnotes.StartNumber; }, 1},
       {"\\sftnstart99999", [](const TDoc& d) { return d.Section(0).Footnotes.StartNumber; }, 16383},
