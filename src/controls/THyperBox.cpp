@@ -9,9 +9,15 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
+#include <QStyleHints>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QWheelEvent>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 10, 0)
+#include <QAccessibilityHints>
+#endif
+
+#include <cstdlib>
 
 #include "controls/TScrollBarEx.h"
 #include "foundation/PictureRoutines.h"
@@ -31,7 +37,43 @@ bool IsDarkBackground(int32_t c) { return (c & 0xFF) <= 80 && ((c >> 8) & 0xFF) 
 // How much a glyph is lightened while its link is shown active, in tenths.
 constexpr int32_t ActiveGlyphLightening = 4;
 
+// Themes that ask for high contrast name it in the theme the desktop hands to programs.
+int32_t DesktopHighContrastSetting() {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 10, 0)
+  if (QGuiApplication::styleHints()->accessibility()->contrastPreference() == Qt::ContrastPreference::HighContrast)
+    return 1;
+#endif
+  const QByteArray theme = qgetenv("GTK_THEME").toLower();
+  if (!theme.isEmpty()) return theme.contains("highcontrast") ? 1 : 0;
+  return -1;
+}
+
 }  // namespace
+
+TDesktopScheme ClassifyDesktopScheme(int32_t schemeHint, const QColor& window, const QColor& windowText,
+                                     int32_t highContrastSetting) {
+  TDesktopScheme scheme;
+  scheme.Dark = schemeHint == 2 || (schemeHint == 0 && window.lightness() < 128);
+  // Ordinary themes soften one end or the other (a grey window, a dark grey text); contrast
+  // themes keep both at the extremes.
+  scheme.HighContrast = highContrastSetting >= 0 ? highContrastSetting == 1
+                                                 : std::abs(window.lightness() - windowText.lightness()) >= 250;
+  return scheme;
+}
+
+TDesktopScheme CurrentDesktopScheme() {
+  int32_t hint = 0;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+  switch (QGuiApplication::styleHints()->colorScheme()) {
+    case Qt::ColorScheme::Light: hint = 1; break;
+    case Qt::ColorScheme::Dark: hint = 2; break;
+    default: break;
+  }
+#endif
+  const QPalette palette = QGuiApplication::palette();
+  return ClassifyDesktopScheme(hint, palette.color(QPalette::Window), palette.color(QPalette::WindowText),
+                               DesktopHighContrastSetting());
+}
 
 QString HintWithinWidth(const QString& text, const QFont& font, int32_t maxWidth) {
   const QFontMetrics metrics(font);
@@ -60,6 +102,9 @@ THyperBox::THyperBox(QWidget* parent) : QWidget(parent), FScrollBar(new TScrollB
   };
   FScrollBar->SetVertical(true);
   FScrollBar->hide();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+  connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this, [this] { update(); });
+#endif
   FScrollBar->OnChange = [this](QObject*) {
     if (!FScrollSync) return;
     FScrollSync = false;
@@ -274,7 +319,8 @@ void THyperBox::DrawGlyph(QPainter& painter, int32_t index, int32_t x, int32_t y
   QImage glyph = QImage(bitmap.Pixels.data(), bitmap.Width, bitmap.Height, bitmap.Stride, QImage::Format_RGB32)
                      .convertToFormat(QImage::Format_ARGB32);
   // Light glyphs on a dark scheme: the owner asks for it where its glyphs would vanish.
-  if (InvertGlyphs && IsDarkBackground(FLayout.BackColor)) glyph.invertPixels(QImage::InvertRgb);
+  if (InvertGlyphs && (CurrentDesktopScheme().Dark || IsDarkBackground(FLayout.BackColor)))
+    glyph.invertPixels(QImage::InvertRgb);
   // The corner shows the background the glyph was put on; the row's own background shows there.
   const QRgb corner = glyph.pixel(0, 0);
   for (int32_t py = 0; py < glyph.height(); ++py) {
@@ -427,6 +473,12 @@ void THyperBox::contextMenuEvent(QContextMenuEvent* event) {
   GMenuOpenBox = this;
   menu->exec(event->globalPos());
   GMenuOpenBox = nullptr;
+}
+
+// A new desktop palette may bring another scheme, which the glyphs follow.
+void THyperBox::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) update();
 }
 
 bool THyperBox::event(QEvent* event) {

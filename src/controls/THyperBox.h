@@ -25,6 +25,19 @@ constexpr int32_t HyperBoxHintWidth = 300;
 // (or it is rich text already), else rich text that wraps.
 QString HintWithinWidth(const QString& text, const QFont& font, int32_t maxWidth);
 
+// The desktop's colour scheme as the program follows it.
+struct TDesktopScheme {
+  bool Dark = false;
+  bool HighContrast = false;
+};
+// What the desktop tells: its scheme hint (0 unknown, 1 light, 2 dark), its window and window
+// text colours, and its high-contrast setting (-1 when it exposes none, else 0 or 1). Without a
+// hint the window's lightness decides; without a setting, black on white or white on black does.
+TDesktopScheme ClassifyDesktopScheme(int32_t schemeHint, const QColor& window, const QColor& windowText,
+                                     int32_t highContrastSetting);
+// The scheme of the running desktop, from the application's style hints and palette.
+TDesktopScheme CurrentDesktopScheme();
+
 class THyperBox : public QWidget {
   Q_OBJECT
 public:
@@ -45,7 +58,8 @@ public:
   bool Border = true;
   bool Suspended = false;
   bool DragLinks = false;
-  // Glyphs are drawn with inverted colours while the bars' colour scheme is dark.
+  // Glyphs are drawn with inverted colours while the desktop's colour scheme (or the box's
+  // background) is dark.
   bool InvertGlyphs = false;
   QColor LinkColor{Qt::blue};
   QColor ActiveLinkColor{Qt::red};
@@ -75,6 +89,7 @@ protected:
   void leaveEvent(QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:

@@ -62,6 +62,31 @@ constexpr TLangTag FullTags[] = {
     {"zh-HK", 3076}, {"zh-MO", 5124}, {"zh-SG", 4100}, {"zh-TW", 1028}, {"zu-ZA", 1077},
 };
 
+// Language ids the tag tables above leave out, by the tag the system names them with. They only
+// give names: the tag conversions of the document formats keep to the tables above. Without them
+// a language whose sublanguages run on past a gap (English of India and Singapore behind English
+// of Indonesia and Hong Kong, Bosnian and Serbian behind Croatian) would never be listed.
+constexpr TLangTag NamedOnlyTags[] = {
+    {"ca-ES-valencia", 2051}, {"rm-CH", 1047}, {"ro-MD", 2072}, {"ru-MD", 2073},
+    {"en-ID", 14345}, {"en-HK", 15369}, {"es-419", 22538}, {"es-CU", 23562},
+    {"fr-029", 7180}, {"fr-RE", 8204}, {"fr-CD", 9228}, {"fr-SN", 10252}, {"fr-CM", 11276},
+    {"fr-CI", 12300}, {"fr-ML", 13324}, {"fr-MA", 14348}, {"fr-HT", 15372},
+    {"bs-Latn-BA", 5146}, {"sr-Latn-BA", 6170}, {"sr-Cyrl-BA", 7194}, {"bs-Cyrl-BA", 8218},
+    {"sr-Latn-RS", 9242}, {"sr-Cyrl-RS", 10266}, {"sr-Latn-ME", 11290}, {"sr-Cyrl-ME", 12314},
+    {"hsb-DE", 1070}, {"dsb-DE", 2094}, {"st-ZA", 1072}, {"ts-ZA", 1073}, {"tn-BW", 2098},
+    {"ve-ZA", 1075}, {"se-SE", 2107}, {"se-FI", 3131}, {"smj-NO", 4155}, {"smj-SE", 5179},
+    {"sma-NO", 6203}, {"sma-SE", 7227}, {"sms-FI", 8251}, {"smn-FI", 9275}, {"yi", 1085},
+    {"bn-BD", 2117}, {"pa-Arab-PK", 2118}, {"ta-LK", 2121}, {"mn-MN", 1104}, {"mn-Mong-MN", 3152},
+    {"my-MM", 1109}, {"mni-IN", 1112}, {"sd-Deva-IN", 1113}, {"sd-Arab-PK", 2137},
+    {"chr-Cher-US", 1116}, {"iu-Latn-CA", 2141}, {"ks-Arab", 1120}, {"ks-Deva-IN", 2144},
+    {"ne-IN", 2145}, {"ff-NG", 1127}, {"ff-Latn-SN", 2151}, {"ibb-NG", 1129}, {"nso-ZA", 1132},
+    {"ba-RU", 1133}, {"lb-LU", 1134}, {"kl-GL", 1135}, {"ig-NG", 1136}, {"kr-NG", 1137},
+    {"om-ET", 1138}, {"ti-ET", 1139}, {"ti-ER", 2163}, {"gn-PY", 1140}, {"haw-US", 1141},
+    {"so-SO", 1143}, {"pap-029", 1145}, {"arn-CL", 1146}, {"moh-CA", 1148}, {"br-FR", 1150},
+    {"oc-FR", 1154}, {"co-FR", 1155}, {"gsw-FR", 1156}, {"sah-RU", 1157}, {"quc-Latn-GT", 1158},
+    {"rw-RW", 1159}, {"wo-SN", 1160}, {"prs-AF", 1164}, {"gd-GB", 1169}, {"ku-Arab-IQ", 1170},
+};
+
 constexpr bool SortedByTag(std::span<const TLangTag> table) {
   for (size_t i = 1; i < table.size(); ++i) {
     if (!(table[i - 1].Tag < table[i].Tag)) return false;
@@ -114,8 +139,10 @@ int32_t GetUserDefaultLangId() {
 }
 
 std::string GetLocaleLanguageName(int32_t langId) {
-  for (const TLangTag& entry : FullTags) {
-    if (entry.Id == langId) return WideToAnsi(LocaleInfo().LanguageName(entry.Tag), CodePageSystemAnsi);
+  for (std::span<const TLangTag> table : {std::span<const TLangTag>(FullTags), std::span<const TLangTag>(NamedOnlyTags)}) {
+    for (const TLangTag& entry : table) {
+      if (entry.Id == langId) return WideToAnsi(LocaleInfo().LanguageName(entry.Tag), CodePageSystemAnsi);
+    }
   }
   return {};
 }

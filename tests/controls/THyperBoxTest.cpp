@@ -195,6 +195,56 @@ TEST_F(THyperBoxGlyphTest, AGlyphIsDrawnLightenedWhileItsLinkIsHotAndInvertedOnA
   EXPECT_EQ(BesideTheSquare(), 0x202020u);
 }
 
+TEST_F(THyperBoxGlyphTest, ADarkDesktopPaletteInvertsTheGlyphsOfABoxThatAsksForItAndRepaintsOnTheChange) {
+  const QByteArray theme = qgetenv("GTK_THEME");
+  qunsetenv("GTK_THEME");
+  const QPalette light = QApplication::palette();
+  Box.Layout().BackColor = 0xFFFFFF;
+  Box.InvertGlyphs = true;
+  Box.SetData("\x12" "3\x12" " plain");
+  Box.FormatText();
+  ASSERT_FALSE(CurrentDesktopScheme().Dark);
+  EXPECT_EQ(GlyphMiddle(), 0xFF0000u) << "a light scheme on a light box: drawn as it is";
+
+  QPalette dark = light;
+  dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+  dark.setColor(QPalette::WindowText, QColor(0xE0, 0xE0, 0xE0));
+  QApplication::setPalette(dark);
+  EXPECT_TRUE(CurrentDesktopScheme().Dark);
+  EXPECT_EQ(GlyphMiddle(), 0x00FFFFu) << "the dark desktop scheme inverts it";
+  Box.InvertGlyphs = false;
+  EXPECT_EQ(GlyphMiddle(), 0xFF0000u) << "only where the owner asks for it";
+
+  QApplication::setPalette(light);
+  if (!theme.isNull()) qputenv("GTK_THEME", theme);
+}
+
+TEST(DesktopScheme, TheHintDecidesDarknessAndTheSettingOrExtremeColoursDecideHighContrast) {
+  const QColor black(0, 0, 0), white(255, 255, 255), grey(0xEF, 0xEF, 0xEF), darkGrey(0x35, 0x35, 0x35),
+      softText(0x23, 0x26, 0x29);
+  const struct {
+    int32_t hint;
+    QColor window, text;
+    int32_t setting;
+    bool dark, highContrast;
+  } cases[] = {
+      {0, grey, black, -1, false, false},      // an ordinary light theme
+      {0, darkGrey, white, -1, true, false},   // an ordinary dark theme, told by its window
+      {0, white, softText, -1, false, false},  // a white window with softened text
+      {0, white, black, -1, false, true},      // black on white
+      {0, black, white, -1, true, true},       // white on black
+      {2, grey, black, -1, true, false},       // the desktop's hint outweighs the window
+      {1, darkGrey, white, -1, false, false},
+      {0, grey, black, 1, false, true},        // the desktop's setting outweighs the colours
+      {0, black, white, 0, true, false},
+  };
+  for (const auto& c : cases) {
+    const TDesktopScheme scheme = ClassifyDesktopScheme(c.hint, c.window, c.text, c.setting);
+    EXPECT_EQ(scheme.Dark, c.dark) << c.hint << " " << c.window.name().toStdString() << " " << c.setting;
+    EXPECT_EQ(scheme.HighContrast, c.highContrast) << c.hint << " " << c.window.name().toStdString() << " " << c.setting;
+  }
+}
+
 TEST_F(THyperBoxTest, CheckBoxesGoFlatUnderTheMouseAndAreSunkenOtherwise) {
   Box.Layout().LineHeight = 20;
   Box.SetData("\x01\x02" "5\x03" "\x09" "Go\x01");

@@ -57,6 +57,32 @@ TEST(TLangManagerTest, NamesOfNoLanguageUnknownIdsAndKnownOnes) {
   EXPECT_EQ(manager.LangHistory(), (std::vector<int32_t>{GetUserDefaultLangId()}));
 }
 
+TEST(TLangManagerTest, TheListHoldsEveryLanguageTheSystemNamesAnIdFor) {
+  TLangManager manager;
+  manager.Init(nullptr);
+  const auto listed = [&](int32_t id) {
+    return std::any_of(manager.Languages().begin(), manager.Languages().end(),
+                       [&](const auto& entry) { return entry.Id == id; });
+  };
+  const struct {
+    int32_t id;
+    const char* name;
+  } cases[] = {
+      {16393, "English (India)"},        // behind English of Indonesia and Hong Kong
+      {18441, "English (Singapore)"},
+      {5146, "Bosnian (Latin, Bosnia And Herzegovina)"},  // behind Croatian
+      {10266, "Serbian (Cyrillic, Serbia)"},
+      {1150, "Breton (France)"},         // languages the tag tables do not hold
+      {1134, "Luxembourgish (Luxembourg)"},
+      {1159, "Kinyarwanda (Rwanda)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(listed(c.id)) << c.id;
+    EXPECT_EQ(manager.GetLanguageName(c.id), c.name) << c.id;
+  }
+  EXPECT_EQ(LangIdToTag(1150), "1150") << "the document formats' tag tables stay as they are";
+}
+
 TEST(TLangManagerTest, TheHistoryKeepsTheMostRecentFirstAndAtMostEight) {
   TLangManager manager;
   for (int32_t id = 1; id <= 9; ++id) manager.AddToHistory(id);

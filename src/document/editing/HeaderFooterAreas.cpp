@@ -95,7 +95,7 @@ void RunSectionsOperation(TDoc& doc, TStep step) {
 
 }  // namespace
 
-TField* CreateHeaderFooterArea(TDoc& doc, int32_t slot, THeaderFooterBody* body) {
+TField* CreateHeaderFooterArea(TDoc& doc, int32_t slot, THeaderFooterBody* body, bool atStoryStart) {
   auto area = std::make_unique<TField>();
   area->Class = FieldClass::HeaderFooter;
   TField* created = area.get();
@@ -113,11 +113,11 @@ TField* CreateHeaderFooterArea(TDoc& doc, int32_t slot, THeaderFooterBody* body)
   AppendTag(content, TagKinds::FieldEnd, area->TagRef());
   const TParFormat format = AreaParFormat(doc, slot, lastFormat);
   AppendFragmentSeparator(content, &format);
-  TDocPos end;
-  MakeDocPos(doc.ParCount(), 0, end);
+  TDocPos at;
+  MakeDocPos(atStoryStart ? doc.StoryFirstPar(Story::HeadersFooters) : doc.ParCount(), 0, at);
   TPushedState creating(doc.State(), DocState::CreatingHeaderFooter);
   if (body) AdoptContentObjects(doc, body->Content);
-  InsertContentWithObject(doc, content, end, parBreaks, std::move(area));
+  InsertContentWithObject(doc, content, at, parBreaks, std::move(area));
   if (body && parBreaks > 1) {
     TDocRange range;
     if (doc.FieldIndex().GetFieldRange(*created, range)) {

@@ -19,10 +19,11 @@ struct THeaderFooterBody {
 };
 
 // A new area of the slot's kind behind the last paragraph of the header/footer story, where no
-// field can be cut: the body's paragraphs, or one empty paragraph without a body, all of them in
-// the slot's built-in style when the document has it. Recorded in the open operation; the body's
-// objects go with the recorded step.
-TField* CreateHeaderFooterArea(TDoc& doc, int32_t slot, THeaderFooterBody* body = nullptr);
+// field can be cut, or in front of its first paragraph (atStoryStart), which is never inside an
+// area: the body's paragraphs, or one empty paragraph without a body, all of them in the slot's
+// built-in style when the document has it. Recorded in the open operation; the body's objects go
+// with the recorded step.
+TField* CreateHeaderFooterArea(TDoc& doc, int32_t slot, THeaderFooterBody* body = nullptr, bool atStoryStart = false);
 
 // A new area of the slot's kind holding a copy of the source area's paragraphs (an empty one when
 // they cannot be copied), recorded in the open operation; hidden is the document the copy passes

@@ -123,9 +123,11 @@ void TDoc::ToggleHeaderFooterMode(TField* area, int32_t page, const TDocPos* car
     std::array<TField*, HeaderFooterSlot::Count> areas = first.HeaderFooter;
     // New areas take the Header and Footer styles; entering areas that exist changes nothing.
     if (std::find(areas.begin(), areas.end(), nullptr) != areas.end()) host.EnsureBuiltInStyles(*this);
-    for (int32_t slot = 0; slot < HeaderFooterSlot::Count; ++slot) {
+    // From the last slot to the first, each in front of the story: the story then holds the new
+    // areas in slot order, ahead of the areas it had.
+    for (int32_t slot = HeaderFooterSlot::Count - 1; slot >= 0; --slot) {
       if (areas[size_t(slot)]) continue;
-      areas[size_t(slot)] = CreateHeaderFooterArea(*this, slot);
+      areas[size_t(slot)] = CreateHeaderFooterArea(*this, slot, nullptr, true);
       created = true;
     }
     if (created) {

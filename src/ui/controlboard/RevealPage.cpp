@@ -119,6 +119,8 @@ TRevealPanel::TRevealPanel(QWidget* parent, TRevealHooks hooks) : QWidget(parent
   FComparing->setFont(bold);
   FComparing->hide();
   FBox = new THyperBox(this);
+  // The report's icons are dark drawings that would vanish on a dark scheme.
+  FBox->InvertGlyphs = true;
   for (QWidget* child : {static_cast<QWidget*>(FCaption), static_cast<QWidget*>(FSubject),
                          static_cast<QWidget*>(FComparing), static_cast<QWidget*>(FBox)}) {
     QFont font = child->font();
@@ -139,6 +141,12 @@ void TRevealPanel::HyperBoxPopupCommand(int32_t command) {
   if (!OptionsExist()) return;
   Options().Internal.RevealCategories = command == HyperBoxExpandAll ? AllCategories : 0;
   if (FHooks.RequestRefresh) FHooks.RequestRefresh();
+}
+
+// The desktop's palette changed: the report's bands and background follow its new scheme.
+void TRevealPanel::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && FHooks.RequestRefresh) FHooks.RequestRefresh();
 }
 
 void TRevealPanel::resizeEvent(QResizeEvent* event) {
@@ -190,6 +198,7 @@ void TRevealPanel::Refresh(TDoc* doc) {
     settings.Categories = Options().Internal.RevealCategories;
   }
   settings.BackColor = int32_t(palette().color(QPalette::Window).rgb() & 0xFFFFFF);
+  settings.HighContrast = CurrentDesktopScheme().HighContrast;
   const int32_t subject = GetRevealSubject(*doc, settings.WholeDocument);
   QString first = HasSelection(*doc) ? QStringLiteral("of current selection") : QStringLiteral("at current cursor position");
   QString second = QStringLiteral("of whole document");

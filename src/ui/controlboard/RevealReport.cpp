@@ -101,7 +101,10 @@ std::string NoBreaks(std::string text) {
   return text;
 }
 
-int32_t StripeColour(int32_t back) {
+int32_t StripeColour(int32_t back, bool highContrast) {
+  // A shade of a black or white background would hardly show, and the contrast themes want no
+  // faint tones.
+  if (highContrast) return 0x606060;
   const int32_t r = (back >> 16 & 0xFF) * 97 / 100, g = (back >> 8 & 0xFF) * 97 / 100, b = (back & 0xFF) * 97 / 100;
   return r << 16 | g << 8 | b;
 }
@@ -468,7 +471,7 @@ void TRevealReport::FormatCategory(TDoc& doc, int32_t set) {
   const std::vector<TEntry> styleEntries = Entries(doc, RevealSet::Par);
   bool anyShown = false;
   bool earlier = false;
-  const int32_t stripe = StripeColour(FSettings.BackColor);
+  const int32_t stripe = StripeColour(FSettings.BackColor, FSettings.HighContrast);
   for (const auto& [styleName, style] : groups) {
     std::vector<TEntry> entries;
     for (const TEntry& e : all) {

@@ -58,6 +58,8 @@ struct TRevealSettings {
   bool DirectOnly = true;
   uint8_t Categories = 255;  // bit i: category i unfolded
   int32_t BackColor = 0xF0F0F0;
+  // The desktop asks for high contrast: the bands take a plain dark grey.
+  bool HighContrast = false;
 };
 
 class TRevealReport {

@@ -49,6 +49,23 @@ TEST_F(HeaderFooterModeTest, EnteringCreatesTheMissingAreasAsOneUndoableOperatio
     EXPECT_EQ(doc->Section(0).HeaderFooter[size_t(slot)], slot == HeaderFooterSlot::OddHeader ? &header : nullptr);
 }
 
+TEST_F(HeaderFooterModeTest, NewAreasStandAtTheStartOfTheStoryInSlotOrderBeforeTheAreasThatWereThere) {
+  auto doc = Doc(TStoryTexts{"Body\n", {}, {}, "{<h}Head{par}{>h}"});
+  TField& header = HeaderFooterArea(Builder, "h");
+  doc->Section(0).HeaderFooter[HeaderFooterSlot::OddHeader] = &header;
+  AddPages(*doc, 1);
+  const int32_t first = doc->StoryFirstPar(Story::HeadersFooters);
+
+  doc->ToggleHeaderFooterMode(nullptr, 0, nullptr);
+  const int32_t expected[HeaderFooterSlot::Count] = {0, 5, 1, 2, 3, 4};  // the story's paragraph of each slot
+  for (int32_t slot = 0; slot < HeaderFooterSlot::Count; ++slot) {
+    TDocRange range;
+    ASSERT_TRUE(doc->FieldIndex().GetFieldRange(*doc->Section(0).HeaderFooter[size_t(slot)], range));
+    EXPECT_EQ(range.Start.Par - first, expected[slot]) << "slot " << slot;
+    EXPECT_EQ(range.Finish.Par, range.Start.Par) << "slot " << slot << " keeps one paragraph";
+  }
+}
+
 TEST_F(HeaderFooterModeTest, EnteringWithAllAreasPresentRecordsNothingAndEditsTheAreaShown) {
   std::string areas;
   for (int32_t slot = 0; slot < HeaderFooterSlot::Count; ++slot) {

@@ -36,8 +36,9 @@ protected:
       RegisterOperationBody(type, nullptr);
   }
 
-  std::string Build(TDoc& doc, int32_t subject, bool directOnly, uint8_t categories = 255) {
+  std::string Build(TDoc& doc, int32_t subject, bool directOnly, uint8_t categories = 255, bool highContrast = false) {
     TRevealSettings settings;
+    settings.HighContrast = highContrast;
     settings.WholeDocument = subject <= RevealSubject::ActiveFooter;
     settings.DirectOnly = directOnly;
     settings.Categories = categories;
@@ -106,6 +107,14 @@ TEST_F(RevealReportTest, AttributesFormBandsOfAlternatingColour) {
   const size_t first = text.find(stripe);
   ASSERT_NE(first, std::string::npos) << "the second attribute starts the first stripe";
   EXPECT_NE(text.find(back, first), std::string::npos) << "the third goes back to the background";
+}
+
+TEST_F(RevealReportTest, HighContrastBandsAreDarkGrey) {
+  auto doc = Builder.Build("a{b1}b{b0}c{i1}d{i0}e{s1}f{s0}\n");
+  const std::string text = Build(*doc, RevealSubject::Document, false, 255, true);
+  EXPECT_TRUE(Has(text, "\x10" + std::to_string(0x606060) + "\x10")) << "the stripe";
+  EXPECT_FALSE(Has(text, "\x10" + std::to_string(0xF7F7F7) + "\x10")) << "no shade of the background";
+  EXPECT_TRUE(Has(text, "\x10" + std::to_string(0xFFFFFF) + "\x10")) << "the other bands keep the background";
 }
 
 TEST_F(RevealReportTest, FontsThatAreNotInstalledGetTheRedNote) {
