@@ -55,6 +55,9 @@ enum : uint8_t {
   OpenedThroughWorkingCopy = 210,
   TablesRead = 211,         // a reader read tables: the table fix-ups run
   HeaderFooterContent = 212,  // content to be pasted into a header or footer
+  // Only the document's properties are wanted (a preview of them): the readers stop before the
+  // text, so a damaged or huge body costs nothing.
+  PropertiesOnly = 213,
 };
 }  // namespace LoadState
 
