@@ -226,7 +226,8 @@ TEST_F(CommandBarBandTest, AGuestBarOutsideTheBandShowsAdvancedTooltipsBesideIts
   dialog.setGeometry(300, 400, 420, 240);
   auto* bar = new TCommandBar(&dialog);
   bar->HintBeside = true;
-  bar->BuildItems({FirstCommand, FirstCommand + 1}, 0, 3, 0, INT_MAX, 400);
+  const std::vector<int32_t> commands = {FirstCommand, FirstCommand + 1};
+  bar->BuildItems(commands, 0, 3, 0, INT_MAX, 400);
   bar->ExtHints = true;
   Band->SetGuestBar(bar);
   Window.show();
