@@ -21,7 +21,6 @@
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "foundation/UndefValue.h"
-#include "foundation/Errors.h"
 #include "foundation/GuiMetrics.h"
 #include "foundation/TColorManager.h"
 #include "foundation/TFontManager.h"
@@ -359,8 +358,8 @@ QImage RenderPreview(const TPreview& preview) {
 
 // The style's name (with its hot key) as a paragraph of the style shows it, list label, colour
 // and indent included: laid out in a document and painted by the page painter. The picture
-// starts at the page margin. Without the program's painting services (a bare test program) the
-// name is drawn in the style's font instead.
+// starts at the page margin. Without the program's layout and painting services (a bare test
+// program) the name is drawn in the style's font instead.
 QImage StyleSampleImage(const TDoc& doc, int32_t index) {
   if (index < 0 || index >= doc.Styles().Count()) return {};
   const TStyle& style = doc.Styles().Style(index);
@@ -372,7 +371,7 @@ QImage StyleSampleImage(const TDoc& doc, int32_t index) {
   request.Background = uint32_t(background.red()) | uint32_t(background.green()) << 8 | uint32_t(background.blue()) << 16;
   try {
     return PaintStyleSample(doc, index, request).Image;
-  } catch (const TNotAvailable&) {
+  } catch (const std::exception&) {
     const std::optional<TPreview> preview = StylePreviewOf(&doc, index);
     return preview ? RenderPreview(*preview) : QImage();
   }
