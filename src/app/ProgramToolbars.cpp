@@ -189,6 +189,9 @@ TCustomizeToolbarsHooks TProgramParts::CustomizeToolbarsHooks() {
   };
   std::tie(hooks.MaximizeMainWindow, hooks.RestoreMainWindow) = MainWindowMaximizer();
   hooks.BandAtTop = [] { return Options().View.ToolbarAlign == 0 || Options().View.ToolbarStyle == ClassicMode; };
+  hooks.ShowTooltipsOf = [this](TCommandBar* bar) {
+    if (FBand) FBand->SetGuestBar(bar);
+  };
   return hooks;
 }
 

@@ -56,6 +56,9 @@ enum : uint8_t {
   TablesRead = 211,         // a reader read tables: the table fix-ups run
   HeaderFooterContent = 212,  // content to be pasted into a header or footer
   NoTables = 213,             // content for a place that holds no tables: cells read as paragraphs
+  // Only the document's properties are wanted (a preview of them): the readers stop before the
+  // text, so a damaged or huge body costs nothing.
+  PropertiesOnly = 214,
 };
 }  // namespace LoadState
 

@@ -27,11 +27,12 @@ TPoint ScreenSize() {
 
 TDocPreviewer::~TDocPreviewer() { CloseDocument(); }
 
-bool TDocPreviewer::OpenFile(const std::filesystem::path& file, int32_t format) {
+bool TDocPreviewer::OpenFile(const std::filesystem::path& file, int32_t format, bool propertiesOnly) {
   CloseDocument();
   auto doc = std::make_unique<TDoc>(false);
   doc->SetState(LoadState::QuietOpen, true);
   doc->SetState(LoadState::FailOnWrongFormat, true);
+  doc->SetState(LoadState::PropertiesOnly, propertiesOnly);
   TDocOpeningOptions options;
   options.Source = DocSource::File;
   options.Format = format;

@@ -20,8 +20,9 @@ public:
   ~TDocPreviewer();
 
   // format is a document format number, or 7 to let the load detect it. A document loaded
-  // before is closed first; on failure no document is left.
-  bool OpenFile(const std::filesystem::path& file, int32_t format);
+  // before is closed first; on failure no document is left. With propertiesOnly the readers
+  // fill in the document's properties and skip its text.
+  bool OpenFile(const std::filesystem::path& file, int32_t format, bool propertiesOnly = false);
   // Paints the first page. Without fit the bitmap is first sized to the first section's page
   // at 100 % plus 20 pixels each way, at most the screen; with fit the page is zoomed to the
   // text width of the bitmap as it is.

@@ -419,7 +419,8 @@ void TFilePreviewPanel::BuildDocument(const fs::path& file) {
     bool opened = false;
     {
       TStatusMessageScope status;
-      opened = FPreviewer.OpenFile(file, FFormat);
+      // The properties view shows none of the text: only the properties are read.
+      opened = FPreviewer.OpenFile(file, FFormat, Mode() == TPreviewMode::Properties);
     }
     if (!opened) return;
     TDoc& doc = *FPreviewer.Document();

@@ -241,6 +241,7 @@ TCommandBarBand::~TCommandBarBand() {
     }
     DropPopup(state);
   }
+  SetGuestBar(nullptr);
   if (bandMenu && bandMenu == FPopupMenu) bandMenu = nullptr;
 }
 
@@ -324,6 +325,19 @@ void TCommandBarBand::SetBar(int32_t index, TCommandBar* bar) {
   }
 }
 
+void TCommandBarBand::SetGuestBar(TCommandBar* bar) {
+  if (FGuest.Bar) {
+    CancelHover(*FGuest.Bar);
+    FGuest.Bar->OnStartHover = nullptr;
+    FGuest.Bar->OnCancelHover = nullptr;
+  }
+  FGuest = TBarState();
+  FGuest.Bar = bar;
+  if (!bar) return;
+  bar->OnStartHover = [this](TCommandBar& b, QWidget& item) { StartHover(b, item); };
+  bar->OnCancelHover = [this](TCommandBar& b) { CancelHover(b); };
+}
+
 void TCommandBarBand::DropPopup(TBarState& state) {
   // The band makes each bar's overflow popup, so the band frees it: a bar only lends it a
   // place among its children, and lets go of whatever it does not own when it is rebuilt or
@@ -341,13 +355,13 @@ TCommandBar* TCommandBarBand::Bar(int32_t index) const {
 TCommandBarBand::TBarState* TCommandBarBand::StateOf(const TCommandBar& bar) {
   for (TBarState& state : FBars)
     if (state.Bar == &bar) return &state;
-  return nullptr;
+  return FGuest.Bar == &bar ? &FGuest : nullptr;
 }
 
 const TCommandBarBand::TBarState* TCommandBarBand::StateOf(const TCommandBar& bar) const {
   for (const TBarState& state : FBars)
     if (state.Bar == &bar) return &state;
-  return nullptr;
+  return FGuest.Bar == &bar ? &FGuest : nullptr;
 }
 
 bool TCommandBarBand::Vertical() const {
@@ -705,6 +719,7 @@ bool TCommandBarBand::HasExtHint(const TCommandBar& bar) const {
 void TCommandBarBand::CancelAllBarHover() {
   for (TBarState& state : FBars)
     if (state.Bar) CancelHover(*state.Bar);
+  if (FGuest.Bar) CancelHover(*FGuest.Bar);
 }
 
 void TCommandBarBand::UpdateExtHint(TCommandBar& bar) {
@@ -782,6 +797,8 @@ void TCommandBarBand::TimerTick() {
     UpdateOverflowHover(*state.Bar);
     if (state.Bar) UpdateExtHint(*state.Bar);
   }
+  // The guest bar has no overflow of its own: only its tooltips are looked after.
+  if (FGuest.Bar) UpdateExtHint(*FGuest.Bar);
 }
 
 bool TCommandBarBand::ActivateCommandControl(int32_t command) {

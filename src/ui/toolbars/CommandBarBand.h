@@ -111,6 +111,10 @@ public:
   // The bars stay owned by the caller. A bar that can overflow gets its popup window here.
   void SetBar(int32_t index, TCommandBar* bar);
   TCommandBar* Bar(int32_t index) const;
+  // A bar that stands outside the band (the Customize Toolbars window's available commands) and
+  // shows advanced tooltips, and so the F1 topic, as the band's own bars do; nullptr for none.
+  // The bar stays where it is and owned by the caller.
+  void SetGuestBar(TCommandBar* bar);
   const TBandHooks& Hooks() const { return FHooks; }
   uint32_t ShownSet = 0;
   int32_t FirstShownIndex = 0;
@@ -185,6 +189,7 @@ private:
 
   TBandHooks FHooks;
   std::array<TBarState, ToolbarCount> FBars;
+  TBarState FGuest;
   bool FScrolling = false;
   TCommandBarButton* FBack;
   TCommandBarButton* FForward;

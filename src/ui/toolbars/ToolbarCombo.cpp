@@ -32,6 +32,7 @@
 #include "ui/commands/HotKeyManager.h"
 #include "ui/commands/ParameterCommands.h"
 #include "ui/commands/TCommandManager.h"
+#include "ui/dialogs/format/FontPreviewDocument.h"
 #include "ui/toolbars/BarCombo.h"
 #include "ui/toolbars/BarMetrics.h"
 #include "ui/toolbars/ColorPalette.h"
@@ -305,7 +306,7 @@ QColor PaletteColor(TColorItem item, QColor fallback) {
   return ColorRefToQColor(uint32_t(ColorManager().ActivePalette().Color(item)));
 }
 
-std::optional<TPreview> StylePreviewOf(TDoc* doc, int32_t index) {
+std::optional<TPreview> StylePreviewOf(const TDoc* doc, int32_t index) {
   if (!doc || index < 0 || index >= doc->Styles().Count()) return std::nullopt;
   const TStyle& style = doc->Styles().Style(index);
   TCharFormat chars = UndefCharFormat();
@@ -338,9 +339,42 @@ std::optional<TPreview> StylePreviewOf(TDoc* doc, int32_t index) {
   return preview;
 }
 
-std::optional<TPreview> StylePreview(int32_t index) {
-  if (StyleListStale()) return std::nullopt;
-  return StylePreviewOf(ActiveDoc(), index);
+QImage RenderPreview(const TPreview& preview) {
+  const QFontMetrics metrics(preview.Font);
+  // A label is followed by a gap as wide as two blanks, as a tab after a short label looks.
+  const int32_t labelWidth =
+      preview.Label.isEmpty() ? 0 : metrics.horizontalAdvance(preview.Label) + metrics.horizontalAdvance(QStringLiteral("  "));
+  const QSize size(std::max(1, metrics.horizontalAdvance(preview.Text) + preview.Indent + labelWidth),
+                   std::max(1, metrics.height()));
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setFont(preview.Font);
+  painter.setPen(preview.Color.isValid() ? preview.Color : PaletteColor(TColorItem::AutoText, Qt::black));
+  if (!preview.Label.isEmpty()) painter.drawText(QPoint(0, metrics.ascent()), preview.Label);
+  painter.drawText(QPoint(preview.Indent + labelWidth, metrics.ascent()), preview.Text);
+  return image;
+}
+
+// The style's name (with its hot key) as a paragraph of the style shows it, list label, colour
+// and indent included: laid out in a document and painted by the page painter. The picture
+// starts at the page margin. Without the program's layout and painting services (a bare test
+// program) the name is drawn in the style's font instead.
+QImage StyleSampleImage(const TDoc& doc, int32_t index) {
+  if (index < 0 || index >= doc.Styles().Count()) return {};
+  const TStyle& style = doc.Styles().Style(index);
+  TStyleSampleRequest request;
+  request.Text = WithHotKey(QString::fromStdU16String(StyleNameToWide(style.DisplayName)), THotKeyChord(style.HotKey))
+                     .toStdU16String();
+  request.MaxHalfPoints = 144;
+  const QColor background = PaletteColor(TColorItem::PageBackground, Qt::white);
+  request.Background = uint32_t(background.red()) | uint32_t(background.green()) << 8 | uint32_t(background.blue()) << 16;
+  try {
+    return PaintStyleSample(doc, index, request).Image;
+  } catch (const std::exception&) {
+    const std::optional<TPreview> preview = StylePreviewOf(&doc, index);
+    return preview ? RenderPreview(*preview) : QImage();
+  }
 }
 
 std::optional<TPreview> FontPreview(const TCommandBarComboBox& box, int32_t index, int32_t room) {
@@ -369,23 +403,6 @@ std::optional<TPreview> FontSizePreview(const TCommandBarComboBox& box, int32_t 
   return preview;
 }
 
-QImage RenderPreview(const TPreview& preview) {
-  const QFontMetrics metrics(preview.Font);
-  // A label is followed by a gap as wide as two blanks, as a tab after a short label looks.
-  const int32_t labelWidth =
-      preview.Label.isEmpty() ? 0 : metrics.horizontalAdvance(preview.Label) + metrics.horizontalAdvance(QStringLiteral("  "));
-  const QSize size(std::max(1, metrics.horizontalAdvance(preview.Text) + preview.Indent + labelWidth),
-                   std::max(1, metrics.height()));
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.setFont(preview.Font);
-  painter.setPen(preview.Color.isValid() ? preview.Color : PaletteColor(TColorItem::AutoText, Qt::black));
-  if (!preview.Label.isEmpty()) painter.drawText(QPoint(0, metrics.ascent()), preview.Label);
-  painter.drawText(QPoint(preview.Indent + labelWidth, metrics.ascent()), preview.Text);
-  return image;
-}
-
 // The preview of the highlighted item, drawn into the hint window and growing it.
 class THintPainter {
 public:
@@ -404,36 +421,46 @@ void THintPainter::Paint(QPainter& painter, const QRect& area, int32_t index) {
     const TRect screen = ScreenArea();
     return QRect(screen.Left, screen.Top, screen.Right - screen.Left, screen.Bottom - screen.Top);
   }();
-  std::optional<TPreview> preview;
+  const QImage* image = nullptr;
+  bool centred = true;
   try {
-    switch (FBox->Tag) {
-      case BarCombo::Style: preview = StylePreview(FBox->itemData(index).toInt()); break;
-      case BarCombo::Font:
+    if (FBox->Tag == BarCombo::Style) {
+      TDoc* doc = ActiveDoc();
+      const int32_t style = FBox->itemData(index).toInt();
+      if (StyleListStale() || !doc || style < 0 || style >= doc->Styles().Count()) return;
+      // A change of the document may change the style: the picture is made again after one.
+      const QString key = QStringLiteral("style\n%1\n%2\n%3\n%4")
+                              .arg(doc->SerialNumber())
+                              .arg(doc->GetLastOperationSerial())
+                              .arg(doc->UndoIndex())
+                              .arg(style);
+      image = &FCache.Get(key, [&] { return StyleSampleImage(*doc, style); });
+      centred = false;
+    } else {
+      std::optional<TPreview> preview;
+      if (FBox->Tag == BarCombo::Font)
         preview = FontPreview(*FBox, index, monitor.left() + monitor.width() - Hint->geometry().left());
-        break;
-      case BarCombo::FontSize: preview = FontSizePreview(*FBox, index); break;
-      default: break;
+      else if (FBox->Tag == BarCombo::FontSize)
+        preview = FontSizePreview(*FBox, index);
+      if (!preview) return;
+      const QString key = QStringLiteral("%1\n%2\n%3").arg(preview->Text, preview->Font.toString()).arg(index);
+      image = &FCache.Get(key, [&] { return RenderPreview(*preview); });
+      centred = preview->CentreText;
     }
   } catch (const std::exception&) {
     // A preview is a courtesy: a document it cannot read leaves the hint empty, never the paint
     // event failing.
     return;
   }
-  if (!preview) return;
-  const QString key = QStringLiteral("%1\n%2\n%3\n%4\n%5\n%6")
-                          .arg(preview->Text, preview->Font.toString())
-                          .arg(preview->Indent)
-                          .arg(index)
-                          .arg(preview->Label, preview->Color.name());
-  const QImage& image = FCache.Get(key, [&] { return RenderPreview(*preview); });
+  if (!image || image->isNull()) return;
   const QRect inner = area.adjusted(1, 1, -1, -1);
   painter.fillRect(inner, PaletteColor(TColorItem::PageBackground, Qt::white));
-  const int32_t left = preview->CentreText ? inner.left() + (inner.width() - image.width()) / 2 : inner.left() + PreviewMargin / 2;
-  painter.drawImage(QPoint(left, inner.top() + (inner.height() - image.height()) / 2), image);
+  const int32_t left = centred ? inner.left() + (inner.width() - image->width()) / 2 : inner.left() + PreviewMargin / 2;
+  painter.drawImage(QPoint(left, inner.top() + (inner.height() - image->height()) / 2), *image);
 
   // The font size sample grows the window in height too: the window starts small, and a large
   // size would otherwise show cut.
-  const QSize needed(image.width() + PreviewMargin, image.height() + PreviewMargin);
+  const QSize needed(image->width() + PreviewMargin, image->height() + PreviewMargin);
   const QRect box(FBox->mapToGlobal(QPoint(0, 0)), FBox->size());
   const QRect placed = PlaceItemHint(Hint->geometry(), needed, box, monitor);
   if (placed != Hint->geometry()) {
@@ -447,10 +474,7 @@ void THintPainter::Paint(QPainter& painter, const QRect& area, int32_t index) {
 
 }  // namespace
 
-QImage StylePreviewImage(TDoc& doc, int32_t index) {
-  const std::optional<TPreview> preview = StylePreviewOf(&doc, index);
-  return preview ? RenderPreview(*preview) : QImage();
-}
+QImage StylePreviewImage(TDoc& doc, int32_t index) { return StyleSampleImage(doc, index); }
 
 void AttachComboItemHint(TCommandBarComboBox& box) {
   if (box.Tag != BarCombo::Style && box.Tag != BarCombo::Font && box.Tag != BarCombo::FontSize) return;

@@ -103,6 +103,37 @@ TEST_F(TFilePreviewPanelTest, WhatCannotBeShownShowsNone) {
   EXPECT_EQ(panel.CurrentFile(), file);
 }
 
+// The main story's characters, paragraph ends included.
+std::string MainStoryText(TDoc& doc) {
+  std::string text;
+  for (int32_t i = doc.StoryFirstPar(Story::Main); i <= doc.StoryLastPar(Story::Main); ++i)
+    text.append(reinterpret_cast<const char*>(doc.Par(i).Plain().Data()), size_t(doc.Par(i).Length()));
+  return text;
+}
+
+TEST_F(TFilePreviewPanelTest, ThePropertiesViewReadsOnlyTheProperties) {
+  TSuppressMessages quiet;
+  const fs::path file = Folder / "minutes.rtf";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "{\\rtf1{\\info{\\title Minutes}{\\author Ann}}the body text\\par}";
+  }
+  TFilePreviewPanel& panel = Panel();
+  panel.SetMode(TPreviewMode::Properties);
+  panel.ShowFile(file);
+  ASSERT_TRUE(panel.Loaded());
+  ASSERT_NE(panel.PreviewedDocument(), nullptr);
+  EXPECT_EQ(MainStoryText(*panel.PreviewedDocument()).find("body"), std::string::npos);
+  ASSERT_GE(panel.PropertyLinesShown().size(), 3u);
+  EXPECT_EQ(panel.PropertyLinesShown()[0].Value, u"Minutes");
+  EXPECT_EQ(panel.PropertyLinesShown()[2].Value, u"Ann");
+
+  // The text views read the whole document again.
+  panel.SetMode(TPreviewMode::Readable);
+  ASSERT_TRUE(panel.Loaded());
+  EXPECT_NE(MainStoryText(*panel.PreviewedDocument()).find("the body text"), std::string::npos);
+}
+
 // A document of many pages: numbered paragraphs of plain text.
 fs::path LongDocument(const fs::path& folder) {
   const fs::path file = folder / "long.rtf";

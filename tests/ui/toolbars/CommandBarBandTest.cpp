@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include <climits>
+
 #include "controls/TRichViewer.h"
 #include "foundation/GuiMetrics.h"
 #include "foundation/Resources.h"
@@ -216,6 +218,38 @@ TEST_F(CommandBarBandTest, AdvancedTooltipShowsAfterThreeSecondsAndLeavesWithThe
   Tick(7000);
   EXPECT_FALSE(Band->ExtHintWindow()->isVisible());
   menu.hide();
+}
+
+TEST_F(CommandBarBandTest, AGuestBarOutsideTheBandShowsAdvancedTooltipsBesideItself) {
+  // A list of commands in a window of its own, as the Customize Toolbars window holds.
+  QWidget dialog;
+  dialog.setGeometry(300, 400, 420, 240);
+  auto* bar = new TCommandBar(&dialog);
+  bar->HintBeside = true;
+  const std::vector<int32_t> commands = {FirstCommand, FirstCommand + 1};
+  bar->BuildItems(commands, 0, 3, 0, INT_MAX, 400);
+  bar->ExtHints = true;
+  Band->SetGuestBar(bar);
+  Window.show();
+  dialog.show();
+  ASSERT_FALSE(bar->Items().empty());
+  auto* item = qobject_cast<TCommandBarButton*>(bar->Items().back().data());
+  ASSERT_NE(item, nullptr);
+  Mouse = Centre(*item);
+  bar->StartHover(*item);
+  Tick(3100);
+  ASSERT_NE(Band->ExtHintWindow(), nullptr);
+  EXPECT_TRUE(Band->ExtHintWindow()->isVisible());
+  EXPECT_EQ(HelpContext, item->Tag + 1) << "F1 opens the topic of the hovered command";
+  EXPECT_EQ(Band->ExtHintWindow()->y(), bar->mapToGlobal(QPoint(0, 0)).y());
+
+  // Once the window lets go of the bar, the tooltip and its topic go.
+  Band->SetGuestBar(nullptr);
+  EXPECT_FALSE(Band->ExtHintWindow()->isVisible());
+  EXPECT_EQ(HelpContext, 0);
+  bar->StartHover(*item);
+  Tick(7000);
+  EXPECT_FALSE(Band->ExtHintWindow()->isVisible());
 }
 
 TEST_F(CommandBarBandTest, ActivatingACommandReachesItsControlEvenInsideThePopup) {

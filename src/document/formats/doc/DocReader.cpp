@@ -138,6 +138,25 @@ bool ReadDoc(TLoadContext& context) {
         throw TReaderError(std::string("its table stream ") + ((flags & TableStreamFlag) ? "1Table" : "0Table") + " is missing", 0);
       reader.FTableStream = TDocStream((flags & TableStreamFlag) ? "1Table" : "0Table", std::move(*table));
       reader.FTable = &reader.FTableStream;
+    }
+    const bool propertiesOnly = reader.FDoc.HasState(LoadState::PropertiesOnly);
+    // A look at the properties reads the document-wide blocks and the summary, never the text.
+    const auto readSummary = [&] {
+      if (!reader.FWord97) return;
+      // The summary information only adds to the document; damage in it costs nothing else.
+      try {
+        if (std::optional<std::string> summary = storage.ReadStream(u"\x05SummaryInformation"))
+          reader.ReadSummaryInformation(*summary);
+      } catch (const TReaderError&) {
+      }
+    };
+    if (propertiesOnly) {
+      reader.ReadDop();
+      reader.ReadAssociations();
+      readSummary();
+      return true;
+    }
+    if (reader.FWord97) {
       // Only pictures and huge paragraph lists live in the data stream; without it they are lost.
       try {
         if (std::optional<std::string> data = storage.ReadStream(u"Data")) {
@@ -169,14 +188,7 @@ bool ReadDoc(TLoadContext& context) {
     reader.ReadText();
     PlacePictureBullets(reader.FDoc, reader.FPictureBullets);
     reader.ReadAssociations();
-    if (reader.FWord97) {
-      // The summary information only adds to the document; damage in it costs nothing else.
-      try {
-        if (std::optional<std::string> summary = storage.ReadStream(u"\x05SummaryInformation"))
-          reader.ReadSummaryInformation(*summary);
-      } catch (const TReaderError&) {
-      }
-    }
+    readSummary();
     ReportReadInPart(name, reader.FDamage);
     return true;
   } catch (...) {

@@ -248,6 +248,12 @@ bool TDocxReader::Read() {
   std::unique_ptr<TXML> typesRoot = ParseXml(types, options).Root;
   if (!typesRoot || typesRoot->Children.empty()) return false;
   FContentTypes = typesRoot.get();
+  // A look at the properties reads their two parts and leaves the document's parts alone.
+  if (FDoc.HasState(LoadState::PropertiesOnly)) {
+    ReadProperties();
+    FContentTypes = nullptr;
+    return true;
+  }
 
   for (const std::string_view type : MainTypes) {
     FMainPart = LoadPartOfType(type, true, true);

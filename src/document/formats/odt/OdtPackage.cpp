@@ -271,6 +271,11 @@ void TOdtReader::DropSectionsWithoutText() {
 }
 
 void TOdtReader::Read() {
+  // A look at the properties reads the meta member only.
+  if (FDoc.HasState(LoadState::PropertiesOnly)) {
+    ReadMeta();
+    return;
+  }
   LoadContent();
   FStyles = LoadMember("styles.xml", true);
   ReadSettings();

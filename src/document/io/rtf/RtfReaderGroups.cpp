@@ -93,6 +93,10 @@ double CombineDate(const std::array<int32_t, 6>& parts) {
   return double(days) + (parts[3] * 3600.0 + parts[4] * 60.0 + parts[5]) / 86400.0;
 }
 
+// Ends a read that wanted only the document's properties once the information group is
+// through; not an error, so that no handler on the way up takes it for one.
+struct TPropertiesRead {};
+
 // Counts a nesting level for the length of a scope.
 class TNestingGuard {
 public:
@@ -111,6 +115,8 @@ bool ReadRtf(TLoadContext& context) {
   try {
     TRtfReader reader(context);
     reader.Read();
+    return true;
+  } catch (const TPropertiesRead&) {
     return true;
   } catch (const TAbort&) {
     return false;
@@ -509,6 +515,10 @@ void TRtfReader::DispatchDestination(int32_t index) {
   std::u16string* property = nullptr;
   switch (TRtfKeyword(index)) {
     case K::info:
+      ReadGroupContent(false);
+      // The information group comes before the text: a look at the properties ends here.
+      if (doc.HasState(LoadState::PropertiesOnly)) throw TPropertiesRead{};
+      return;
     case K::listoverridetable:
     case K::shppict: ReadGroupContent(false); return;
     case K::fldrslt: ReadGroupContent(true); return;

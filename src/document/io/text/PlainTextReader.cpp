@@ -362,7 +362,8 @@ void ReadCharacters(TLoadContext& context, const TParStart& start) {
 }  // namespace
 
 bool ReadPlainText(TLoadContext& context) {
-  if (context.Doc.HasState(LoadState::SkipTextContent)) return true;
+  // Plain text carries no properties: a look at them reads none of it.
+  if (context.Doc.HasState(LoadState::SkipTextContent) || context.Doc.HasState(LoadState::PropertiesOnly)) return true;
   try {
     const TParStart start = TakeTemplateFormats(context);
     BeginPar(*context.CurrentPar, start);

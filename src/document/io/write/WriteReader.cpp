@@ -279,7 +279,8 @@ void TWriteReader::Read() {
 }  // namespace
 
 bool ReadWriteDocument(TLoadContext& context) {
-  if (context.Doc.HasState(LoadState::SkipTextContent)) return true;
+  // The file carries no properties: a look at them reads none of it.
+  if (context.Doc.HasState(LoadState::SkipTextContent) || context.Doc.HasState(LoadState::PropertiesOnly)) return true;
   try {
     const TWriFile file(ReadWholeSource(context.Buffer));
     TWriteReader(context, file).Read();

@@ -88,6 +88,7 @@ TCustomizeToolbarsForm::TCustomizeToolbarsForm(TCustomizeToolbarsHooks hooks, QW
   AvailableBar->Edges = 15;
   AvailableBar->HintBeside = true;
   AvailableBar->setMinimumSize(402, 223);
+  if (FHooks.ShowTooltipsOf) FHooks.ShowTooltipsOf(AvailableBar);
 
   auto* left = new QVBoxLayout;
   left->addWidget(new QLabel(QStringLiteral("Toolbar style:"), this));
@@ -336,6 +337,7 @@ void TCustomizeToolbarsForm::Finish() {
   // The colour picker's last change goes to the layout before the layouts may be put back.
   ColorCmbBx->Choice.Flush();
   FCustomizer->Close(FAccepted);
+  if (FHooks.ShowTooltipsOf) FHooks.ShowTooltipsOf(nullptr);
   if (FHooks.RestoreMainWindow) FHooks.RestoreMainWindow();
 }
 

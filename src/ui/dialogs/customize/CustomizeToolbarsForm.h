@@ -31,6 +31,9 @@ struct TCustomizeToolbarsHooks {
   std::function<void()> RestoreMainWindow;
   std::function<void()> HideToolWindows;
   std::function<bool()> BandAtTop;  // the rows edit is shown only then
+  // The list of available commands shows advanced tooltips as the toolbars do; called with
+  // nullptr when the window closes.
+  std::function<void(TCommandBar* bar)> ShowTooltipsOf;
 };
 
 class TCustomizeToolbarsForm : public TStdDlgForm {

@@ -21,6 +21,7 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "foundation/GuiMetrics.h"
+#include "foundation/TColorManager.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TOptions.h"
 #include "foundation/TStyle.h"
@@ -29,6 +30,7 @@
 #include "foundation/Utf8.h"
 #include "ui/controlboard/BoardListRows.h"
 #include "ui/commands/HotKeyChords.h"
+#include "ui/dialogs/format/FontPreviewDocument.h"
 #include "ui/dialogs/styles/EditStyleForm.h"
 #include "ui/dialogs/styles/ImportStylesForm.h"
 #include "ui/dialogs/styles/StyleListForm.h"
@@ -38,8 +40,15 @@ namespace tessarin {
 
 namespace {
 
-// Paints each row's style name in the style's own character format, the size kept between 4 and
-// 14 points and the text moved right by the style's left indent, but never past 80 % of the row.
+QColor StyleRowColor(TColorItem item, QColor fallback) {
+  if (!ColorManagerExists()) return fallback;
+  const uint32_t color = uint32_t(ColorManager().SchemePalette().Color(item));
+  return QColor(int(color & 0xFF), int(color >> 8 & 0xFF), int(color >> 16 & 0xFF));
+}
+
+// Paints each row's style name as a paragraph of the style shows it: the character format (size
+// kept between 4 and 14 points), the indents, tabs and list number; the text moved right by the
+// style's indent, but never past 80 % of the row.
 class TStyleSampleDelegate final : public QStyledItemDelegate {
 public:
   TStyleSampleDelegate(TStylePanel& panel) : QStyledItemDelegate(&panel), FPanel(panel) {}
@@ -48,37 +57,38 @@ public:
     const int32_t styleIndex = index.data(Qt::UserRole).toInt();
     if (!doc || styleIndex < 0 || styleIndex >= doc->Styles().Count()) return;
     const TStyle& style = doc->Styles().Style(styleIndex);
-    TCharFormat chars;
-    TParFormat pars;
-    style.GetEffectiveFormat(&chars, &pars, 0);
-    const QRect r = option.rect.adjusted(2, 2, -2, -2);
+    const QColor background = StyleRowColor(TColorItem::PageBackground, Qt::white);
+    const QRect r = option.rect;
     painter->save();
-    painter->fillRect(r, Qt::white);
-    QFont font = painter->font();
-    const int32_t face = chars[CharValue::Font];
-    if (FontManagerExists() && face != UndefValue && face >= 0 && face < FontManager().FontCount())
-      font.setFamily(QString::fromStdString(FontManager().Font(face).Name));
-    const int32_t size = chars[CharValue::Size] == UndefValue ? 20 : std::clamp(chars[CharValue::Size], 8, 28);
-    font.setPixelSize(std::max(6, size * 96 / 144));
-    font.setBold(chars[CharValue::Bold] == 1);
-    font.setItalic(chars[CharValue::Italic] == 1);
-    font.setUnderline(chars[CharValue::Underline] != UndefValue && chars[CharValue::Underline] != 0);
-    font.setStrikeOut(chars[CharValue::Strike] == 1);
-    font.setCapitalization(chars[CharValue::AllCaps] == 1     ? QFont::AllUppercase
-                           : chars[CharValue::SmallCaps] == 1 ? QFont::SmallCaps
-                                                              : QFont::MixedCase);
-    painter->setFont(font);
-    const int32_t color = chars[CharValue::FontColor];
-    painter->setPen(color == UndefValue || color < 0 ? QColor(Qt::black)
-                                                     : QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+    painter->fillRect(r.adjusted(2, 2, -2, -2), background);
     QString label = StyleNameText(style.DisplayName);
     if (style.HotKey != 0)
       label = QStringLiteral("%1 (%2)").arg(label, QString::fromStdString(HotKeyToText(THotKeyChord(style.HotKey))));
-    const int32_t indent = pars[ParValue::LeftIndent] == UndefValue ? 0 : pars[ParValue::LeftIndent];
-    const int32_t x = std::clamp(indent * 96 / 1440, 0, r.width() * 8 / 10);
-    painter->drawText(r.adjusted(10 + x, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, label);
-    painter->setPen((option.state & QStyle::State_Selected) ? QColor(0, 0, 255) : QColor(0xC0, 0xC0, 0xC0));
-    painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+    TStyleSampleRequest request;
+    request.Text = label.toStdU16String();
+    request.MinHalfPoints = 8;
+    request.MaxHalfPoints = 28;
+    request.IndentsOnly = true;
+    request.Background = uint32_t(background.red()) | uint32_t(background.green()) << 8 | uint32_t(background.blue()) << 16;
+    TStyleSample sample;
+    try {
+      sample = PaintStyleSample(*doc, styleIndex, request);
+    } catch (const std::exception&) {
+      // Without the painting services there is no sample; the row keeps its frame.
+    }
+    if (!sample.Image.isNull()) {
+      const int32_t textStart = sample.TextStart - sample.LabelWidth;
+      const int32_t x = r.left() + 10 - std::max(0, textStart - r.width() * 8 / 10);
+      const QRect inner = r.adjusted(2, 2, -2, -2);
+      painter->setClipRect(inner);
+      painter->drawImage(QPoint(x, r.top() + (r.height() - sample.Image.height()) / 2), sample.Image);
+      painter->setClipping(false);
+    }
+    painter->setPen(background);
+    painter->drawRect(r.adjusted(0, 0, -1, -1));
+    painter->setPen((option.state & QStyle::State_Selected) ? QColor(0, 0, 255)
+                                                            : StyleRowColor(TColorItem::RulerBackground, QColor(0xC0, 0xC0, 0xC0)));
+    painter->drawRect(r.adjusted(1, 1, -2, -2));
     painter->restore();
   }
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {100, ScaleUI(34)}; }

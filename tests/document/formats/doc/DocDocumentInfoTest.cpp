@@ -152,5 +152,29 @@ TEST_F(DocDocumentInfoTest, SummaryInformationReplacesAssociationsOnlyInTheCodeP
   }
 }
 
+TEST_F(DocDocumentInfoTest, APropertiesOnlyReadTakesTheDocumentWideBlocksAndNoText) {
+  TDocPlan plan;
+  plan.Pars = {{{{u"Body text", ""}}}};
+  plan.TableBlocks = {{0x19A, Associations({{2, u"Assoc title"}, {6, u"Assoc author"}})},
+                      {0x192, Dop({{20, Le(4 | 10 << 6 | 15 << 11 | 6 << 16 | 120 << 20, 4)}})}};  // 2020-06-15 10:04
+  plan.Streams = {{u"\x05SummaryInformation", Summary(65001, {{2, "Summary title"}})}};
+  // The paragraph bin table points past the table stream: an ordinary read fails on it.
+  plan.FibPatches = {{0x102, 0x7FFFFF00}};
+  const std::string bytes = BuildDoc(plan);
+  {
+    TDoc doc(true);
+    EXPECT_FALSE(LoadDocBytes(doc, bytes));
+  }
+  TDoc doc(true);
+  doc.SetState(LoadState::PropertiesOnly, true);
+  const int32_t boxes = Boxes.Count;
+  ASSERT_TRUE(LoadDocBytes(doc, bytes)) << Boxes.Last;
+  EXPECT_EQ(Boxes.Count, boxes);
+  EXPECT_EQ(doc.Props().Title, u"Summary title");
+  EXPECT_EQ(doc.Props().Author, u"Assoc author");
+  EXPECT_NEAR(doc.Props().Created, 43997.0 + (10 * 60 + 4) / 1440.0, 1e-6);
+  EXPECT_EQ(MainText(doc).find("Body"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tessarin::test

@@ -525,6 +525,32 @@ TEST_F(DocxReaderTest, SettingsAndPropertiesAreRead) {
   EXPECT_EQ(Doc->FileSettings().TableSelectionType, -1);
 }
 
+TEST_F(DocxReaderTest, APropertiesOnlyReadTakesThePropertyPartsAndLeavesTheDocumentPartAlone) {
+  TDocxParts parts;
+  parts.Overrides["docProps/core.xml"] = "application/vnd.openxmlformats-package.core-properties+xml";
+  parts.Overrides["docProps/app.xml"] = "extended-properties+xml";
+  parts.Parts["docProps/core.xml"] =
+      "<cp:coreProperties><dc:title>The title</dc:title><cp:lastModifiedBy>Bo</cp:lastModifiedBy>"
+      "<dcterms:created>2001-02-03T04:05:06Z</dcterms:created></cp:coreProperties>";
+  parts.Parts["docProps/app.xml"] = "<Properties><!-- tsn:wrtTarg=500 --></Properties>";
+  parts.Body = "<w:p><w:r><w:t>the body text</w:t></w:r></w:p>";
+  std::string package = DocxPackage(parts);
+  // The document part no longer unpacks: an ordinary read fails on it.
+  const size_t at = package.find("word/document.xml") + 17;
+  for (size_t i = at; i < at + 20 && i < package.size(); ++i) package[i] = char(0xFF);
+  EXPECT_FALSE(LoadPackage(package));
+
+  Doc = std::make_unique<TDoc>(true);
+  Doc->SetState(LoadState::PropertiesOnly, true);
+  const int32_t boxes = Boxes.Count;
+  ASSERT_TRUE(LoadDocxInto(*Doc, package)) << Boxes.Last;
+  EXPECT_EQ(Boxes.Count, boxes);
+  EXPECT_EQ(Doc->Props().Title, u"The title");
+  EXPECT_EQ(Doc->Props().LastAuthor, u"Bo");
+  EXPECT_NEAR(Doc->Props().Created, 36925.170208, 0.0001);
+  EXPECT_EQ(Plain().find("body"), std::string::npos);
+}
+
 // A PNG of one transparent pixel.
 std::string OnePixelPng() {
   static const unsigned char png[] = {

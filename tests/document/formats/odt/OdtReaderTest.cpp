@@ -702,5 +702,33 @@ TEST_F(OdtReaderTest, ContentThatIsNotShownIsNamedWhenTheFileOpens) {
   }
 }
 
+TEST_F(OdtReaderTest, APropertiesOnlyReadTakesTheMetaMemberAndLeavesTheContentAlone) {
+  TOdtParts parts;
+  parts.Body = "<text:p>the body text</text:p>";
+  parts.Extra = {{"meta.xml",
+                  "<office:document-meta" + std::string(OdtNamespaces) +
+                      " xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\">"
+                      "<office:meta><dc:title>Report</dc:title><meta:initial-creator>Ann</meta:initial-creator>"
+                      "<meta:creation-date>2024-03-05T10:20:30</meta:creation-date></office:meta></office:document-meta>",
+                  true}};
+  std::string package = OdtPackage(parts);
+  // The content member no longer unpacks: an ordinary read fails on it.
+  const size_t at = package.find("content.xml") + 11;
+  for (size_t i = at; i < at + 20 && i < package.size(); ++i) package[i] = char(0xFF);
+  {
+    TDoc doc(true);
+    EXPECT_FALSE(LoadOdtInto(doc, package));
+  }
+  TDoc doc(true);
+  doc.SetState(LoadState::PropertiesOnly, true);
+  const int32_t boxes = Boxes.Count;
+  ASSERT_TRUE(LoadOdtInto(doc, package)) << Boxes.Last;
+  EXPECT_EQ(Boxes.Count, boxes);
+  EXPECT_EQ(doc.Props().Title, u"Report");
+  EXPECT_EQ(doc.Props().Author, u"Ann");
+  EXPECT_GT(doc.Props().Created, 45000.0);
+  EXPECT_EQ(MainText(doc).find("body"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tessarin::test

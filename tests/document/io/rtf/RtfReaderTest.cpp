@@ -479,5 +479,22 @@ TEST_F(RtfReaderTest, AFailedReadShowsItsMessageOnlyForFiles) {
   EXPECT_EQ(Boxes.Shown, std::vector<std::string>{"Error opening document \"" + file.string() + "\"."});
 }
 
+TEST_F(RtfReaderTest, APropertiesOnlyReadStopsAfterTheInformationGroup) {
+  // Without the tab manager the body's tab stop cannot be registered: an ordinary read fails.
+  FreeTabManager();
+  const std::string rtf = "{\\rtf1{\\info{\\title Minutes}{\\author Ann}{\\creatim\\yr2020\\mo6\\dy15\\hr10\\min4}}"
+                          "\\tx720 the body text\\par}";
+  EXPECT_FALSE(Load(rtf));
+  TDoc doc(true);
+  doc.SetState(LoadState::PropertiesOnly, true);
+  const size_t boxes = Boxes.Shown.size();
+  ASSERT_TRUE(LoadRtfInto(doc, rtf));
+  EXPECT_EQ(Boxes.Shown.size(), boxes);
+  EXPECT_EQ(doc.Props().Title, u"Minutes");
+  EXPECT_EQ(doc.Props().Author, u"Ann");
+  EXPECT_NEAR(doc.Props().Created, 43997.0 + (10 * 60 + 4) / 1440.0, 1e-6);
+  EXPECT_EQ(Describe(doc).find("body"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tessarin::test

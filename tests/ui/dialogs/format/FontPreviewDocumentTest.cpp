@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QListWidget>
 
 #include <algorithm>
 #include <memory>
 
+#include "document/model/TAutoList.h"
+#include "document/model/TDoc.h"
+#include "foundation/TStyle.h"
+#include "foundation/TStyleList.h"
 #include "foundation/UndefValue.h"
 #include "ui/dialogs/format/FontFormatRules.h"
+#include "ui/dialogs/styles/StylePanel.h"
 #include "ui/docwindow/DocWindowTestFixture.h"
+#include "ui/toolbars/ToolbarCombo.h"
 
 namespace tessarin::test {
 namespace {
@@ -98,6 +106,114 @@ TEST_F(FontPreviewDocumentTest, AnUnderlineOfATallSampleStaysInsideThePicture) {
   }
   EXPECT_GT(longest, (red.Right - red.Left) * 8 / 10);
   EXPECT_LT(red.Bottom, image.height() - 1);
+}
+
+// A style of the document with the character colour and highlight, the left indent and the
+// list given; its index.
+int32_t AddSampleStyle(TDoc& doc, const char* name, int32_t color, int32_t highlight, int32_t indent, const TAutoList* list) {
+  std::unique_ptr<TStyle> style = doc.Styles().NewStyle();
+  style->Name = name;
+  // One shown name, so that the pictures differ only by what the style adds.
+  style->DisplayName = "Sample";
+  style->CharFormat[CharValue::FontColor] = color;
+  style->CharFormat[CharValue::Highlight] = highlight;
+  style->ParFormat[ParValue::LeftIndent] = indent;
+  if (list) {
+    style->ParFormat[ParValue::AutoList] = list->TagRef();
+    style->ParFormat[ParValue::ListLevel] = 0;
+  }
+  return doc.Styles().Add(std::move(style));
+}
+
+TEST_F(FontPreviewDocumentTest, AStyleSampleIsTheStylesParagraphAsTheDocumentShowsIt) {
+  TDoc doc(true);
+  doc.CompleteSetup();
+  auto owned = std::make_unique<TAutoList>();
+  owned->Kind = ListKind::Simple;
+  owned->Level(0).NumberKind = 0;
+  owned->Level(0).LevelText = std::u16string(1, char16_t(0)) + u".";
+  const TAutoList& list = doc.AddList(std::move(owned));
+  const int32_t listsBefore = doc.ListCount();
+  const int32_t plain = AddSampleStyle(doc, "Plain", AutoColor, UndefValue, 0, nullptr);
+  const struct {
+    const char* Name;
+    int32_t Style;
+    bool Red, Yellow, Label;
+    int32_t IndentPx;
+  } cases[] = {
+      {"plain", plain, false, false, false, 0},
+      {"red", AddSampleStyle(doc, "Red", Red, UndefValue, 0, nullptr), true, false, false, 0},
+      {"highlighted", AddSampleStyle(doc, "Marked", AutoColor, Yellow, 0, nullptr), false, true, false, 0},
+      {"indented", AddSampleStyle(doc, "Indented", AutoColor, UndefValue, 1440, nullptr), false, false, false, 96},
+      {"numbered", AddSampleStyle(doc, "Numbered", AutoColor, UndefValue, 0, &list), false, false, true, 0},
+  };
+  TStyleSampleRequest request;
+  request.Text = u"Sample";
+  const TStyleSample reference = PaintStyleSample(doc, plain, request);
+  ASSERT_FALSE(reference.Image.isNull());
+  const int32_t nameWidth = reference.Image.width() - reference.TextStart;
+  for (const auto& c : cases) {
+    const TStyleSample sample = PaintStyleSample(doc, c.Style, request);
+    ASSERT_FALSE(sample.Image.isNull()) << c.Name;
+    EXPECT_EQ(PixelsWhere(sample.Image, IsRed).Count > 10, c.Red) << c.Name;
+    EXPECT_EQ(PixelsWhere(sample.Image, IsYellow).Count > 50, c.Yellow) << c.Name;
+    EXPECT_EQ(sample.LabelWidth > 0, c.Label) << c.Name;
+    // The label "1." and its gap stand in front of the name; an indent moves it right.
+    if (c.Label) EXPECT_GT(sample.TextStart, sample.Indent + 5) << c.Name;
+    else EXPECT_NEAR(sample.TextStart, c.IndentPx, 2) << c.Name;
+    EXPECT_NEAR(sample.Image.width() - sample.TextStart, nameWidth, 2) << c.Name;
+  }
+  // The style's list was only lent: the document keeps its own lists as they were.
+  EXPECT_EQ(doc.ListCount(), listsBefore);
+  EXPECT_TRUE(PaintStyleSample(doc, doc.Styles().Count(), request).Image.isNull());
+}
+
+TEST_F(FontPreviewDocumentTest, TheStyleBoxPreviewIsTheLaidOutSample) {
+  TDoc doc(true);
+  doc.CompleteSetup();
+  const int32_t marked = AddSampleStyle(doc, "Marked", AutoColor, Yellow, 0, nullptr);
+  // A highlight only shows when the name is laid out and painted as text of the document.
+  EXPECT_GT(PixelsWhere(StylePreviewImage(doc, marked), IsYellow).Count, 50);
+}
+
+// The rightmost column of dark ink inside the rectangle; -1 for none.
+int32_t RightmostInk(const QImage& image, const QRect& rect) {
+  for (int32_t x = rect.right() - 3; x >= rect.left() + 3; --x)
+    for (int32_t y = rect.top() + 3; y <= rect.bottom() - 3; ++y)
+      if (IsDark(image.pixelColor(x, y))) return x;
+  return -1;
+}
+
+TEST_F(FontPreviewDocumentTest, TheStylesPageShowsTheListNumberOfAListStyle) {
+  TDoc doc(true);
+  doc.CompleteSetup();
+  auto owned = std::make_unique<TAutoList>();
+  owned->Kind = ListKind::Simple;
+  owned->Level(0).NumberKind = 0;
+  owned->Level(0).LevelText = std::u16string(1, char16_t(0)) + u".";
+  const TAutoList& list = doc.AddList(std::move(owned));
+  const int32_t plain = AddSampleStyle(doc, "Plain", AutoColor, UndefValue, 0, nullptr);
+  const int32_t numbered = AddSampleStyle(doc, "Numbered", AutoColor, UndefValue, 0, &list);
+  TStylePanel panel;
+  panel.resize(320, 600);
+  panel.SetDoc(&doc);
+  panel.show();
+  QApplication::processEvents();
+  const auto rowOf = [&](int32_t style) -> QListWidgetItem* {
+    for (int32_t row = 0; row < panel.List->count(); ++row)
+      if (panel.List->item(row)->data(Qt::UserRole).toInt() == style) return panel.List->item(row);
+    return nullptr;
+  };
+  QListWidgetItem* plainRow = rowOf(plain);
+  QListWidgetItem* numberedRow = rowOf(numbered);
+  ASSERT_NE(plainRow, nullptr);
+  ASSERT_NE(numberedRow, nullptr);
+  const QImage shown = panel.List->viewport()->grab().toImage();
+  const int32_t plainEnd = RightmostInk(shown, panel.List->visualItemRect(plainRow));
+  const int32_t numberedEnd = RightmostInk(shown, panel.List->visualItemRect(numberedRow));
+  ASSERT_GT(plainEnd, 0);
+  // The same name, pushed right by the number "1." in front of it.
+  EXPECT_GT(numberedEnd, plainEnd + 5);
 }
 
 }  // namespace
