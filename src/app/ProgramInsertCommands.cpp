@@ -161,10 +161,17 @@ TInsertCommandHooks TProgramParts::InsertCommandHooks(TMainForm& form, TDocDispa
   };
   FootnoteDialogServices().PickSymbol = pickSymbol;
   BulletChooserServices().SymbolDialog = pickSymbol;
+  BulletChooserServices().SymbolPicker = [](std::string& font, int32_t code, const std::vector<int32_t>& codes,
+                                            uint8_t mode) {
+    return ExecuteSymbolDialog(InsertSymbolHooks(), font, code, codes, mode, QApplication::activeWindow());
+  };
   const auto showSymbols = [this, &form]() -> TInsertSymbolForm& {
     if (!FInsertSymbol) {
       FInsertSymbol = std::make_unique<TInsertSymbolForm>(InsertSymbolHooks(), &form);
       if (FSettingsParticipants) FSettingsParticipants->AttachInsertSymbolWindow(FInsertSymbol.get());
+      // Made once, placed once: later the window stays wherever the user moves it.
+      FInsertSymbol->adjustSize();
+      form.PlaceFormAtBottom(*FInsertSymbol, 1);
     }
     FInsertSymbol->show();
     FInsertSymbol->raise();

@@ -131,7 +131,13 @@ void InstallLanguageTools(TMainForm& form, TDocDispatcher& dispatcher) {
     ShowAutocorrectOptions(manager.GetLangOptions(language), Options().Autocorrect.Flags, {}, &form);
   };
   autoCorrect.DocumentRun = [&form, &manager](TDoc& doc) {
-    TAutoCorrectPromptHost prompt(&form);
+    TAutoCorrectPromptHost prompt(&form, form.StatusBarWidget());
+    prompt.MarkWaiting = [&form](bool waiting) { form.SetAutoCorrectPromptWaiting(waiting); };
+    prompt.PushStatusMessage = [&form](const std::u16string& text) {
+      form.Progress().PushStatusMessage();
+      form.ShowStatusText(text);
+    };
+    prompt.PopStatusMessage = [&form] { form.Progress().PopStatusMessage(); };
     prompt.AddException = [&manager](const std::string& word, int32_t language) {
       auto& list = manager.GetLangOptions(language).OtherEx;
       const auto less = [](const std::string& a, const std::string& b) { return CompareWordsIgnoringCase(a, b) < 0; };

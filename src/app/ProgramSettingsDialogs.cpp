@@ -15,6 +15,7 @@
 #include "document/model/TDocView.h"
 #include "document/model/THighlighting.h"
 #include "controls/HyperlinkLaunching.h"
+#include "platform/ISoundEvents.h"
 #include "foundation/Errors.h"
 #include "foundation/TempFiles.h"
 #include "platform/net/HttpDownload.h"
@@ -183,6 +184,7 @@ void SettingsRunUpdateCheck(TMainForm& form) {
   TCheckUpdateHooks hooks;
   hooks.TemporaryFile = [] { return MakeTempFileName(".tmp"); };
   hooks.OpenLink = [](const std::string& url) { OpenHyperlink(url); };
+  hooks.PlaySound = [](int32_t event) { SoundEvents().PlayEvent(event); };
   hooks.Fetch = [](const std::string& url, const fs::path& file, const std::atomic<bool>& stop) {
     TDownloadRequest request;
     request.Url = url;

@@ -462,6 +462,7 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"TListDialogServices::HasSelection", In(&ListDialogServices(), [](auto& o) { return Probe(o.HasSelection); })},
       // TBulletChooserServices (ui/dialogs/lists/BulletChoosers.h)
       {"TBulletChooserServices::SymbolDialog", In(&BulletChooserServices(), [](auto& o) { return Probe(o.SymbolDialog); })},
+      {"TBulletChooserServices::SymbolPicker", In(&BulletChooserServices(), [](auto& o) { return Probe(o.SymbolPicker); })},
       {"TBulletChooserServices::PictureFile", In(&BulletChooserServices(), [](auto& o) { return Probe(o.PictureFile); })},
       {"TBulletChooserServices::PicturesFolder", In(&BulletChooserServices(), [](auto& o) { return Probe(o.PicturesFolder); })},
       // TBackupDialogServices (ui/dialogs/backup/BackupFilesForm.h)
@@ -562,6 +563,7 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"TMainWindowJobHooks::StartupInProgress", In(jobHooks, [](auto& o) { return Probe(o.StartupInProgress); })},
       {"TMainWindowJobHooks::LongOperationRunning", In(jobHooks, [](auto& o) { return Probe(o.LongOperationRunning); })},
       {"TMainWindowJobHooks::PrintingInProgress", In(jobHooks, [](auto& o) { return Probe(o.PrintingInProgress); })},
+      {"TMainWindowJobHooks::PromptWaiting", In(jobHooks, [](auto& o) { return Probe(o.PromptWaiting); })},
       {"TMainWindowJobHooks::ActiveDoc", In(jobHooks, [](auto& o) { return Probe(o.ActiveDoc); })},
       {"TMainWindowJobHooks::OpenDocs", In(jobHooks, [](auto& o) { return Probe(o.OpenDocs); })},
       {"TMainWindowJobHooks::SideBySideDocs", In(jobHooks, [](auto& o) { return Probe(o.SideBySideDocs); })},

@@ -103,6 +103,17 @@ void NormalizeAddressList(TEnvAddressList& list) {
   for (auto& [title, entry] : index) list.push_back(std::move(entry));
 }
 
+int32_t FindNormalizedAddress(const TEnvAddressList& list, const TEnvAddress& made) {
+  const std::string base = TitleBase(made.Title);
+  int32_t numbered = -1;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (!SameAddressText(list[i].Address, made.Address)) continue;
+    if (CompareTextIgnoringCase(list[i].Title, made.Title) == 0) return int32_t(i);
+    if (numbered < 0 && CompareTextIgnoringCase(TitleBase(list[i].Title), base) == 0) numbered = int32_t(i);
+  }
+  return numbered;
+}
+
 std::string AddressBookText(const TEnvAddressList& list) {
   std::string text;
   for (size_t i = 0; i < list.size(); ++i) {

@@ -3,6 +3,7 @@
 // equal entries go, equal titles get a number, and the entries come sorted by title.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ void LoadAddressBook(const std::filesystem::path& file, TEnvAddressList& list);
 // case) goes; another one with a taken title is renamed "<title> (n)" with the smallest free n
 // from 2. The list ends sorted by title, ignoring case.
 void NormalizeAddressList(TEnvAddressList& list);
+// Where an entry made by the user stands after NormalizeAddressList: the entry of its address
+// under its own title (ignoring case), else under a numbered title of the same base ("Bob (3)"
+// for a typed "Bob (2)" or "Bob"); -1 when none.
+int32_t FindNormalizedAddress(const TEnvAddressList& list, const TEnvAddress& made);
 // Replaces the file with the list in the book format. Throws TFileError.
 void SaveAddressBook(const std::filesystem::path& file, const TEnvAddressList& list);
 // The books' text form, as SaveAddressBook writes it.

@@ -19,6 +19,7 @@ constexpr int32_t MaxFolderDepth = 64;
 
 std::unique_ptr<TClipLibrary> TheLibrary;
 std::filesystem::path TheCurrentClip;
+uint64_t TheGeneration = 0;
 IClipPanel* ThePanel = nullptr;
 
 bool NameLess(const std::string& a, const std::string& b) {
@@ -201,10 +202,14 @@ int32_t TClipLibrary::Rescan(const std::filesystem::path& folder) {
   } else if (result == ClipRescan::FoldersChanged) {
     FRoot = std::move(fresh);
   }
-  if (result != ClipRescan::Unchanged)
+  if (result != ClipRescan::Unchanged) {
+    ++TheGeneration;
     if (TInlinePreviewCache* cache = InlinePreviewCache()) cache->DropChanged();
+  }
   return result;
 }
+
+uint64_t TClipLibrary::Generation() { return TheGeneration; }
 
 TClipLibrary& ClipLibrary() {
   if (!TheLibrary) TheLibrary = std::make_unique<TClipLibrary>();

@@ -109,6 +109,9 @@ public:
   TClipLibFolder* Root() const { return FRoot.get(); }
   // Whether the tree was read from that folder.
   bool IsScannedFrom(const std::filesystem::path& folder) const;
+  // Goes up with every rescan that changed something, in this library or one made after it, so
+  // that a view compares one number instead of walking the tree.
+  static uint64_t Generation();
 
 private:
   std::unique_ptr<TClipLibFolder> FRoot;

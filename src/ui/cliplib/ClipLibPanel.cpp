@@ -29,6 +29,7 @@
 #include <system_error>
 
 #include "document/layout/DragFeedback.h"
+#include "document/editing/FieldUpdate.h"
 #include "document/model/TDoc.h"
 #include "foundation/GuiMetrics.h"
 #include "foundation/TOptions.h"
@@ -292,17 +293,6 @@ bool TClipLibPanel::HasClips() const {
   return folder && !folder->Files().empty();
 }
 
-QString TClipLibPanel::LibrarySignature() const {
-  QString signature;
-  const std::function<void(const TClipLibFolder&)> walk = [&](const TClipLibFolder& folder) {
-    signature += FromPath(folder.Path()) + QChar(1);
-    for (const TClipFile& file : folder.Files()) signature += QString::fromStdString(file.Name) + QChar(2);
-    for (int32_t i = 0; i < folder.ChildCount(); ++i) walk(folder.Child(i));
-  };
-  if (ClipLibraryExists() && ClipLibrary().Root()) walk(*ClipLibrary().Root());
-  return signature;
-}
-
 void TClipLibPanel::FillFolderTree() {
   FNotUpdating = false;
   FTree->clear();
@@ -326,7 +316,7 @@ void TClipLibPanel::FillFolderTree() {
   }
   FTree->setCurrentItem(select);
   FCurrentFolderPath = select ? ToPath(select->data(0, PathRole).toString()) : fs::path();
-  FSignature = LibrarySignature();
+  FGeneration = TClipLibrary::Generation();
   FNotUpdating = true;
 }
 
@@ -434,8 +424,8 @@ void TClipLibPanel::SelectClip() {
 void TClipLibPanel::RefreshFromLibrary() {
   const bool first = !ClipLibraryExists() || !ClipLibrary().Root();
   if (first) ClipLibrary().Rescan();
-  const QString signature = LibrarySignature();
-  if (first || signature != FSignature || FTree->topLevelItemCount() == 0) {
+  // Only a rescan changes the tree, and each one that changed it counts up the generation.
+  if (first || TClipLibrary::Generation() != FGeneration || FTree->topLevelItemCount() == 0) {
     const fs::path clip = CurrentClipPath();
     FillFolderTree();
     FillClipList();
@@ -632,15 +622,17 @@ QImage TClipLibPanel::RenderPreview(const fs::path& clip, const QSize& room) {
     TStandAloneDocWindows standAlone;
     TDocPreviewer previewer;
     if (!previewer.OpenFile(clip, 7)) return NoneImage(room, palette);
+    // Dates, pages and the like show what they are now, not what the clip was saved with.
+    if (TDoc* doc = previewer.Document()) UpdateMainStoryFields(*doc);
+    const int32_t scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     TBitmap32 bitmap;
-    if (tables) bitmap = TBitmap32::Make(std::max(8, room.width()), std::max(8, room.height() * 4));
+    if (tables) bitmap = TBitmap32::Make(std::max(8, room.width() - scrollBar), std::max(8, room.height() * 4));
     previewer.PaintToBitmap(bitmap, tables);
     QImage page = ToImage(bitmap);
     if (page.isNull()) return NoneImage(room, palette);
-    QRect content = ContentRect(page);
+    const QRect content = ContentRect(page);
     if (content.isNull()) return NoneImage(room, palette);
-    if (tables) content = QRect(0, content.top(), page.width(), content.height());
-    return page.copy(content.intersected(QRect(content.topLeft(), room.boundedTo(content.size()))));
+    return ComposeClipPreview(page, content, room, tables, scrollBar);
   } catch (const std::exception&) {
     return NoneImage(room, palette);
   }
@@ -681,6 +673,7 @@ void ShowClipPreviewWindow(const fs::path& clip, QWidget* parent) {
     TStandAloneDocWindows standAlone;
     TDocPreviewer previewer;
     if (!previewer.OpenFile(clip, 7)) return;
+    if (TDoc* doc = previewer.Document()) UpdateMainStoryFields(*doc);
     TBitmap32 bitmap;
     previewer.PaintToBitmap(bitmap, false);
     page = ToImage(bitmap);
@@ -688,6 +681,25 @@ void ShowClipPreviewWindow(const fs::path& clip, QWidget* parent) {
     return;
   }
   if (!page.isNull()) ShowPicturePreview(page, clip, false, parent);
+}
+
+QImage ComposeClipPreview(const QImage& page, const QRect& content, QSize room, bool fullWidth, int32_t scrollBar) {
+  const QRect source = fullWidth ? QRect(0, content.top(), page.width(), content.height()) : content;
+  QSize limit = room;
+  if (source.height() > room.height()) limit.rwidth() -= scrollBar;
+  if (source.width() > room.width()) limit.rheight() -= scrollBar;
+  const QSize size = source.size().boundedTo(limit).expandedTo(QSize(1, 1));
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(page.isNull() ? QRgb(0xFFFFFFFF) : page.pixel(0, 0));
+  int32_t x = 0;
+  if (content.width() < size.width()) {
+    const int32_t left = content.left() - source.left();
+    const int32_t right = source.right() - content.right();
+    x = std::abs(left - right) <= 3 ? (size.width() - content.width()) / 2 : left;
+  }
+  QPainter painter(&image);
+  painter.drawImage(QPoint(x, 0), page, content);
+  return image;
 }
 
 TBoardPageClass ClipLibraryPageClass(TClipPanelHooks hooks) {

@@ -97,7 +97,6 @@ private:
   void ShowPreviewWindow();
   void StartDrag();
   QImage RenderPreview(const std::filesystem::path& clip, const QSize& room);
-  QString LibrarySignature() const;
   uint8_t Flags() const;
   void SetFlag(uint8_t bit, bool on);
 
@@ -109,7 +108,8 @@ private:
   QPoint FMouseDown{-1, -1};
   bool FDragArmed = false;
   std::filesystem::path FCurrentFolderPath;
-  QString FSignature;
+  // The library's generation the tree and list were filled from.
+  uint64_t FGeneration = 0;
   bool FNotUpdating = true;
 
   QLabel* FFoldersLabel = nullptr;
@@ -133,6 +133,11 @@ TBoardPageClass ClipLibraryPageClass(TClipPanelHooks hooks);
 // Shows a clip in a preview window of its own: a document's first page at 100 %, or the picture
 // (in a window that can be sized). Nothing when it cannot be loaded.
 void ShowClipPreviewWindow(const std::filesystem::path& clip, QWidget* parent);
+// The preview of a painted page: the content (the page without its background margins; with
+// fullWidth the page's whole width) at most room big, less a scroll bar across each direction
+// that needs one, on the page's colour. Content narrower than that is centred when its margins
+// on the page differ by at most 3 pixels, else it keeps its left offset.
+QImage ComposeClipPreview(const QImage& page, const QRect& content, QSize room, bool fullWidth, int32_t scrollBar);
 
 // The drag format of clips of this running program: a drag from another instance is not taken.
 QString ClipDragMimeType();

@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
 
 #include "controls/FormBases.h"
 #include "controls/TDlgButtons.h"
@@ -33,6 +36,16 @@ QLabel* BuddyLabel(const char16_t* text, QWidget* buddy, QWidget* parent) {
   auto* label = new QLabel(Ui(text), parent);
   label->setBuddy(buddy);
   return label;
+}
+
+void PlaceOnBottomEdge(QWidget& window, const QWidget* mainWindow, const QWidget* statusBar) {
+  if (!mainWindow) return;
+  const QRect frame = mainWindow->frameGeometry();
+  int32_t bottom = frame.bottom();
+  if (statusBar && statusBar->isVisible()) bottom = std::min(bottom, statusBar->mapToGlobal(QPoint(0, 0)).y() - 1);
+  const int32_t x = frame.left() + (frame.width() - window.frameGeometry().width()) / 2;
+  const int32_t y = bottom - window.frameGeometry().height();
+  window.move(std::max(frame.left(), x), std::max(frame.top(), y));
 }
 
 }  // namespace tessarin

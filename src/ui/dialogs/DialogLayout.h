@@ -19,5 +19,8 @@ void LayOutStdDialog(TStdDlgForm& form, QLayout* content, std::initializer_list<
 // A label whose accelerator focuses the buddy.
 QLabel* BuddyLabel(const char16_t* text, QWidget* buddy, QWidget* parent);
 inline QString Ui(const char16_t* text) { return QString::fromStdU16String(text); }
+// Centres a window over the main window with its bottom on the main window's bottom edge, or on
+// the status bar while that shows, so that it stays readable; never above the main window's top.
+void PlaceOnBottomEdge(QWidget& window, const QWidget* mainWindow, const QWidget* statusBar);
 
 }  // namespace tessarin

@@ -204,7 +204,7 @@ void TMainWindowJobs::OnIdle() {
   });
 
   // One message per idle call: each box runs its own loop, in which the next idle call may come.
-  Step(IdleStep::Messages).Run([] { DeferredMessages().ShowNext(); });
+  if (!FHooks.PromptWaiting || !FHooks.PromptWaiting()) Step(IdleStep::Messages).Run([] { DeferredMessages().ShowNext(); });
 
   if (FRelayoutAll) {
     FRelayoutAll = false;

@@ -104,6 +104,9 @@ struct TMainWindowJobHooks {
   // A cancellable long operation runs: the timers wait.
   std::function<bool()> LongOperationRunning;
   std::function<bool()> PrintingInProgress;
+  // The AutoCorrect prompt waits for its answer: the queued messages wait with it, so that no box
+  // opens its own loop inside the prompt's.
+  std::function<bool()> PromptWaiting;
   std::function<TDoc*()> ActiveDoc;
   // Every open document, in the dispatcher's order.
   std::function<std::vector<TDoc*>()> OpenDocs;

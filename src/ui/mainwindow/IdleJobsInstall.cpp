@@ -150,6 +150,7 @@ TMainWindowBackground::TMainWindowBackground(TMainForm& form, TDocDispatcher& di
   hooks.StartupInProgress = [this] { return !FStarted; };
   hooks.LongOperationRunning = [] { return tessarin::LongOperationRunning(); };
   hooks.PrintingInProgress = [window] { return window->PrintingInProgress(); };
+  hooks.PromptWaiting = [window] { return window->AutoCorrectPromptWaiting(); };
   hooks.RequestRefresh = [window] { window->RequestRefresh(); };
   hooks.PlaySoundEvent = [window](int32_t event) { window->PlaySoundEvent(event); };
   hooks.ActivateDoc = [window](TDoc& doc) { window->ActivateDocWindow(doc); };

@@ -96,6 +96,9 @@ public:
   TStatusProgress& Progress() { return *FProgressShown; }
   // A message in the status bar's message area, such as the state of a drag.
   void ShowStatusText(const std::u16string& text);
+  // Set while the AutoCorrect prompt waits for an answer inside its own event loop.
+  void SetAutoCorrectPromptWaiting(bool waiting) { FPromptWaiting = waiting; }
+  bool AutoCorrectPromptWaiting() const { return FPromptWaiting; }
 
   // The program's file dialogs, made with the dispatcher whose folder histories they show;
   // the desktop's plain dialogs serve while there are none.
@@ -258,6 +261,7 @@ private:
   QWidget* FSidePanel = nullptr;
   QWidget* FStatus = nullptr;
   std::unique_ptr<TPlainStatusLine> FPlainStatus;
+  bool FPromptWaiting = false;
   IStatusBarMessages* FMessages = nullptr;
   TStatusProgress FProgress;
   TStatusProgress* FProgressShown = &FProgress;

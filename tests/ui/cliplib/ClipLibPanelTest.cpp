@@ -9,10 +9,12 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -135,6 +137,60 @@ TEST_F(ClipLibPanelTest, TheTreeShowsEveryFolderUnderAnExpandedRootAndTheListFol
   Panel->RefreshFromLibrary();
   EXPECT_EQ(ListTexts(), std::vector<std::string>{"New.rtf"});
   EXPECT_TRUE(Panel->List()->isEnabled());
+}
+
+// A rescan that finds something new counts the library's generation up, one that finds nothing
+// does not; the panel refills from the new generation.
+TEST_F(ClipLibPanelTest, OnlyAChangedLibraryIsShownAnew) {
+  const uint64_t before = TClipLibrary::Generation();
+  EXPECT_EQ(ClipLibrary().Rescan(), ClipRescan::Unchanged);
+  EXPECT_EQ(TClipLibrary::Generation(), before);
+  Show("Letters");
+  Touch("Letters/Invitation.rtf");
+  EXPECT_EQ(ClipLibrary().Rescan(), ClipRescan::FilesChanged);
+  EXPECT_GT(TClipLibrary::Generation(), before);
+  Panel->RefreshFromLibrary();
+  const std::vector<std::string> texts = ListTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Invitation.rtf"), texts.end());
+}
+
+// The previewed page is cut to its content; narrower content centres only when it stood centred on
+// the page, and a preview taller than its room leaves the width of a scroll bar.
+TEST(ClipPreviewTest, ContentIsCutCentredByItsMarginsAndRoomIsLeftForAScrollBar) {
+  const auto page = [](int32_t left, int32_t right) {
+    QImage image(100, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.fillRect(QRect(QPoint(left, 5), QPoint(99 - right, 24)), Qt::black);
+    return image;
+  };
+  // The first dark column of the preview, -1 when none.
+  const auto firstDark = [](const QImage& image) {
+    for (int32_t x = 0; x < image.width(); ++x)
+      if (qRed(image.pixel(x, image.height() / 2)) < 128) return x;
+    return -1;
+  };
+  struct Case {
+    int32_t Left, Right;
+    bool FullWidth;
+    QSize Room;
+    QSize Size;
+    int32_t Dark;
+  } cases[] = {
+      {10, 60, false, {200, 200}, {30, 20}, 0},   // cut to the content
+      {10, 60, true, {200, 200}, {100, 20}, 10},  // the whole width: uneven margins keep the offset
+      {30, 32, true, {200, 200}, {100, 20}, 31},  // nearly even margins: centred
+      {30, 30, true, {200, 200}, {100, 20}, 30},
+      {10, 60, false, {40, 10}, {40 - 15, 10}, 0},  // too tall: a scroll bar's width goes
+      {10, 10, false, {50, 30}, {50, 30 - 15}, 0},  // too wide: a scroll bar's height goes
+  };
+  for (const Case& c : cases) {
+    const QImage shown = page(c.Left, c.Right);
+    const QImage preview =
+        ComposeClipPreview(shown, QRect(QPoint(c.Left, 5), QPoint(99 - c.Right, 24)), c.Room, c.FullWidth, 15);
+    EXPECT_EQ(preview.size(), c.Size) << c.Left << " " << c.Right;
+    EXPECT_EQ(firstDark(preview), c.Dark) << c.Left << " " << c.Right;
+  }
 }
 
 TEST_F(ClipLibPanelTest, ImagesAndSymbolsShowThumbnailsAndSymbolThumbnailsLeaveNoRoomForThePreview) {

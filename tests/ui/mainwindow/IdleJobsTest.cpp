@@ -50,6 +50,7 @@ protected:
     Hooks.RequestRefresh = [this] { ++Refreshes; };
     Hooks.PlaySoundEvent = [this](int32_t event) { Sounds.push_back(event); };
     Hooks.StartupInProgress = [this] { return Startup; };
+    Hooks.PromptWaiting = [this] { return PromptWaiting; };
     Hooks.LongOperationRunning = [this] { return LongOperation; };
   }
   void TearDown() override {
@@ -80,6 +81,7 @@ protected:
   std::vector<TDoc*> Docs;
   bool CountPanels = true;
   bool Startup = false;
+  bool PromptWaiting = false;
   bool LongOperation = false;
   std::vector<bool> Blinks;
   int32_t Refreshes = 0;
@@ -186,6 +188,10 @@ TEST_F(IdleJobsTest, OneDeferredMessagePerIdleCallAndNoneDuringStartUpOrAnEmerge
   Jobs().OnIdle();
   ProgramFlags().EmergencySaveActive = false;
   EXPECT_EQ(DeferredMessages().Count(), 2u);
+  PromptWaiting = true;
+  Jobs().OnIdle();
+  EXPECT_EQ(DeferredMessages().Count(), 2u) << "no box while the AutoCorrect prompt waits";
+  PromptWaiting = false;
   Jobs().OnIdle();
   EXPECT_EQ(DeferredMessages().Count(), 1u);
   Jobs().OnIdle();

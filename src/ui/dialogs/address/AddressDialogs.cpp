@@ -560,11 +560,6 @@ void TEditAddrBookFrm::SelectRow(int row) {
   RefreshEntries();
 }
 
-void TEditAddrBookFrm::SelectTitle(const std::string& title) {
-  for (size_t i = 0; i < FEntries.size(); ++i)
-    if (FEntries[i].Title == title) return SelectRow(int(i));
-}
-
 void TEditAddrBookFrm::BookCmbBxChange() {
   FCurrentBook = ComboBook(*BookCmbBx, FBooks);
   FEntries.clear();
@@ -596,11 +591,8 @@ void TEditAddrBookFrm::NewBtnClick() {
 
 void TEditAddrBookFrm::SelectNormalized(const TEnvAddress& made) {
   // Normalising may have renamed it: find it by its address under its title or a numbered one.
-  for (const TEnvAddress& entry : FEntries)
-    if (SameAddressText(entry.Address, made.Address) && entry.Title.starts_with(made.Title)) {
-      SelectTitle(entry.Title);
-      return;
-    }
+  const int32_t row = FindNormalizedAddress(FEntries, made);
+  if (row >= 0) SelectRow(row);
 }
 
 void TEditAddrBookFrm::EditBtnClick() {

@@ -140,7 +140,6 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
-  void SelectTitle(const std::string& title);
   // The entry made as given, found again after normalising: under its title or a numbered one.
   void SelectNormalized(const TEnvAddress& made);
   void SelectRow(int row);

@@ -2,9 +2,12 @@
 
 #include <QFont>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPalette>
+#include <QPolygon>
 #include <QVBoxLayout>
 
+#include "foundation/GuiMetrics.h"
 #include "foundation/Version.h"
 
 namespace tessarin {
@@ -20,7 +23,47 @@ std::u16string AboutText() {
   return text;
 }
 
-TAboutForm::TAboutForm(QWidget* parent) : TFormEx(parent) {
+QPixmap AboutPicture() {
+  constexpr int32_t Size = 120;
+  constexpr int32_t Fold = 22;
+  QPixmap picture(Size, Size);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  // A sheet with its top right corner turned down.
+  const QPolygon sheet({QPoint(8, 2), QPoint(Size - 8 - Fold, 2), QPoint(Size - 8, 2 + Fold), QPoint(Size - 8, Size - 2),
+                        QPoint(8, Size - 2)});
+  painter.setPen(QPen(QColor(96, 104, 120), 1.5));
+  painter.setBrush(QColor(252, 252, 255));
+  painter.drawPolygon(sheet);
+  painter.setBrush(QColor(214, 220, 232));
+  painter.drawPolygon(QPolygon({QPoint(Size - 8 - Fold, 2), QPoint(Size - 8 - Fold, 2 + Fold), QPoint(Size - 8, 2 + Fold)}));
+  // Seven by seven tiles; the dark ones form the initial, the light ones vary a little like laid stones.
+  constexpr int32_t Tiles = 7, Tile = 11, Gap = 2, Left = 16, Top = 22;
+  painter.setPen(Qt::NoPen);
+  for (int32_t row = 0; row < Tiles; ++row) {
+    for (int32_t column = 0; column < Tiles; ++column) {
+      const bool letter = row == 0 || column == 3;
+      const int32_t shade = (row * 5 + column * 3) % 4 * 9;
+      painter.setBrush(letter ? QColor(24 + shade, 72 + shade, 150 + shade) : QColor(200 + shade / 2, 216, 226 - shade / 2));
+      painter.drawRoundedRect(QRectF(Left + column * (Tile + Gap), Top + row * (Tile + Gap), Tile, Tile), 2, 2);
+    }
+  }
+  return picture;
+}
+
+QRect TAboutForm::PictureRect() const {
+  return QRect(ScaleUI(10), ScaleUI(10), ScaleUI(FPicture.width()), ScaleUI(FPicture.height()));
+}
+
+void TAboutForm::paintEvent(QPaintEvent* event) {
+  TFormEx::paintEvent(event);
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawPixmap(PictureRect(), FPicture);
+}
+
+TAboutForm::TAboutForm(QWidget* parent) : TFormEx(parent), FPicture(AboutPicture()) {
   setWindowTitle(QStringLiteral("About Tessarin Word Processor"));
   setObjectName(QStringLiteral("AboutForm"));
   setAutoFillBackground(true);
@@ -37,6 +80,8 @@ TAboutForm::TAboutForm(QWidget* parent) : TFormEx(parent) {
   OkBtn->setDefault(true);
   connect(OkBtn, &QPushButton::clicked, this, [this] { SetModalResult(1); });
   auto* layout = new QVBoxLayout(this);
+  // The text stands right of the picture.
+  layout->setContentsMargins(PictureRect().right() + ScaleUI(16), ScaleUI(10), ScaleUI(10), ScaleUI(10));
   layout->addWidget(Lbl);
   auto* row = new QHBoxLayout;
   row->addStretch(1);

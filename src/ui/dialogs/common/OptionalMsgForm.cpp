@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "foundation/Utf8.h"
 #include "ui/dialogs/DialogLayout.h"
@@ -38,6 +42,12 @@ std::vector<int32_t> OfferedAnswers(TMessageButtons buttons) {
   for (int32_t kind = 0; kind < MessageButtonCount; ++kind)
     if (kind != MsgButton::Cancel && HasButton(buttons, kind)) answers.push_back(kind);
   return answers;
+}
+
+int32_t OptionalMessageHintTime(int32_t textLength) {
+  // The usual time grows with the text beyond a hundred characters.
+  const int32_t usual = 10000 + 40 * std::max(0, textLength - 100);
+  return 10 * usual;
 }
 
 TOptionalMsgForm::TOptionalMsgForm(const TMemory& answers, QWidget* parent)
@@ -85,12 +95,27 @@ TOptionalMsgForm::TOptionalMsgForm(const TMemory& answers, QWidget* parent)
     if (row < 0 || index < 0) return;
     SetByte(OptionalMessageOrder[size_t(row)], uint8_t(AnswerCmbBx->itemData(index).toInt() | SilencedBit));
   });
+  ChkLstBx->viewport()->installEventFilter(this);
   ChkLstBx->setCurrentRow(0);
   FReady = true;
   ShowAnswerControls();
 }
 
 TOptionalMsgForm::~TOptionalMsgForm() = default;
+
+bool TOptionalMsgForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != ChkLstBx->viewport() || event->type() != QEvent::ToolTip) return TStdDlgForm::eventFilter(watched, event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QListWidgetItem* item = ChkLstBx->itemAt(help->pos());
+  const QString hint = item ? item->toolTip() : QString();
+  if (hint.isEmpty()) {
+    QToolTip::hideText();
+  } else {
+    QToolTip::showText(help->globalPos(), hint, ChkLstBx->viewport(), ChkLstBx->visualItemRect(item),
+                       OptionalMessageHintTime(int32_t(hint.size())));
+  }
+  return true;
+}
 
 uint8_t TOptionalMsgForm::Byte(int32_t message) const { return FAnswers.Data()[message]; }
 void TOptionalMsgForm::SetByte(int32_t message, uint8_t value) { FAnswers.Data()[message] = value; }

@@ -27,6 +27,10 @@ uint8_t AssumedAnswer(uint8_t stored, TMessageButtons buttons);
 // The answers a silenced message offers: its buttons without Cancel.
 std::vector<int32_t> OfferedAnswers(TMessageButtons buttons);
 
+// How long the list's hint for a text of this length stays up: ten times the usual time, so that
+// a long message can be read whole.
+int32_t OptionalMessageHintTime(int32_t textLength);
+
 class TOptionalMsgForm : public TStdDlgForm {
   Q_OBJECT
 public:
@@ -39,6 +43,9 @@ public:
   QComboBox* AnswerCmbBx;
 
   void ShowAnswerControls();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   uint8_t Byte(int32_t message) const;

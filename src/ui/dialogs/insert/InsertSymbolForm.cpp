@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,13 +131,16 @@ TInsertSymbolForm::TInsertSymbolForm(TInsertSymbolHooks hooks, QWidget* parent)
   FSubsetBox->setMinimumWidth(200);
   FSubsetLabel->setBuddy(FSubsetBox);
   FCharMap = new TCharMap;
-  FFavLabel = new QLabel("Favorite symbols:");
+  FFavLabel = new QLabel("Fa&vorite symbols:");
   auto* favLabel = FFavLabel;
   FFavCharMap = new TCharMap;
   FFavCharMap->SetMultiFont(true);
   FFavCharMap->SetVisibleRows(1);
+  FFavLabel->setBuddy(FFavCharMap);
   FAddFav = new QPushButton("&Add to Favorites");
   FDelFav = new QPushButton("&Remove");
+  FAddFav->setToolTip("Add to Favorite symbols");
+  FDelFav->setToolTip("Delete Favorite symbol");
   auto* codeLabel = new QLabel("Symbol &code:");
   FCodeEdit = new QLineEdit;
   FCodeEdit->setMaximumWidth(90);
@@ -177,7 +182,7 @@ TInsertSymbolForm::TInsertSymbolForm(TInsertSymbolHooks hooks, QWidget* parent)
   symbolsLayout->addLayout(favButtons);
   symbolsLayout->addWidget(FFavCharMap);
   symbolsLayout->addLayout(code);
-  FPages->addTab(symbols, "Symbols");
+  FPages->addTab(symbols, "Character Map");
 
   auto* specials = new QWidget;
   FSpecialList = new QListWidget;
@@ -633,6 +638,11 @@ int32_t ExecuteSymbolDialog(const TInsertSymbolHooks& hooks, std::string& fontNa
   form.MakePicker(mode, std::move(codes));
   form.SelectSymbol(fontName, code != 0 ? code : 32);
   form.adjustSize();
+  // The picker stands in the middle of the screen, not over whichever dialog asked for it.
+  if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    form.move(area.left() + (area.width() - form.width()) / 2, area.top() + (area.height() - form.height()) / 2);
+  }
   if (form.exec() != QDialog::Accepted) return 0;
   fontName = form.PickedFont();
   return form.PickedCode();

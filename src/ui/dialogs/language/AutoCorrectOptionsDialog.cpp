@@ -1,6 +1,7 @@
 #include "ui/dialogs/language/AutoCorrectOptionsDialog.h"
 
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -472,9 +473,10 @@ void TAutoCorrectOptionsForm::FileExtClick() {
 }
 
 void TAutoCorrectOptionsForm::CharMapClick() {
-  std::string font = "Arial";
-  int32_t code = 0;
-  if (!PickSymbol(font, code, this)) return;
+  // The wide Unicode font offers far more than the plain one when it is installed.
+  std::string font = QFontDatabase::hasFamily(QStringLiteral("Arial Unicode MS")) ? "Arial Unicode MS" : "Arial";
+  const int32_t code = PickSymbol(font, 0, {}, 2, this);
+  if (code < 32) return;
   const char32_t character = char32_t(code);
   WithEdt->insert(QString::fromUcs4(&character, 1));
   WithEdt->setFocus();
@@ -607,12 +609,8 @@ void TAutocorrectRulesForm::AddPickedSign(QLineEdit& edit, char16_t sign) {
 void TAutocorrectRulesForm::PickSign(QLineEdit& edit) {
   std::array<uint8_t, 256> none{};
   const std::u16string signs = AnsiToWide(SpacedSigns(none), 1252);
-  TSymbolPickForm picker("Times New Roman", 0, this);
-  picker.FontCmbBx->setEnabled(false);
-  picker.CharMap->SetFixedCodes(std::vector<int32_t>(signs.begin(), signs.end()));
-  picker.CharMap->LoadFont(picker.FontName());
-  if (picker.exec() != 1) return;
-  const int32_t code = picker.Code();
+  std::string font = "Times New Roman";
+  const int32_t code = PickSymbol(font, 0, std::vector<int32_t>(signs.begin(), signs.end()), 2, this);
   if (code < 33 || code > 0xFFFF || signs.find(char16_t(code)) == std::u16string::npos) return;
   AddPickedSign(edit, char16_t(code));
   edit.setFocus();

@@ -14,6 +14,7 @@
 #include "foundation/CodePages.h"
 #include "foundation/TLangManager.h"
 #include "foundation/TOptions.h"
+#include "foundation/Utf8.h"
 #include "language/autocorrect/AutoCorrectTyping.h"
 #include "ui/commands/MenuBinding.h"
 #include "ui/commands/TCommandManager.h"
@@ -117,7 +118,14 @@ int32_t TAutocorrectForm::Ask(TDoc& doc, const std::u16string& description, cons
   Correct2Lbl->setText(QString::fromStdU16String(description));
   FAnswer = 0;
   SetAnswering(true);
+  const bool appearing = !isVisible();
+  if (appearing && Place) {
+    adjustSize();
+    Place(*this);
+  }
   show();
+  // Placed again with the size the shown window took, the buttons of this question included.
+  if (appearing && Place) Place(*this);
   raise();
   FBlink.start();
   QEventLoop loop;
@@ -148,7 +156,8 @@ void TAutocorrectForm::reject() {
   TFormEx::reject();
 }
 
-TAutoCorrectPromptHost::TAutoCorrectPromptHost(QWidget* mainWindow) : FMainWindow(mainWindow) {
+TAutoCorrectPromptHost::TAutoCorrectPromptHost(QWidget* mainWindow, QWidget* statusBar)
+    : FMainWindow(mainWindow), FStatusBar(statusBar) {
   ShowOptions = [this](int32_t language) {
     IAutoCorrectServices* services = AutoCorrectServices();
     TAutocorrectLangOptions* options = services ? services->LangOptions(language) : nullptr;
@@ -163,13 +172,34 @@ int32_t TAutoCorrectPromptHost::Ask(TDoc& doc, const std::u16string& description
     FForm = std::make_unique<TAutocorrectForm>(FMainWindow);
     FForm->setWindowModality(Qt::ApplicationModal);
     FForm->AddException = AddException;
-    FForm->ShowOptions = ShowOptions;
+    if (ShowOptions) {
+      FForm->ShowOptions = [this](int32_t language) {
+        // The options' own line stands in the status bar while they are open.
+        if (PushStatusMessage) {
+          int32_t help = 0;
+          std::string hint = CommandManagerExists() ? CommandManager().GetCommandExtHint(AutoCorrectCmd::Options, help)
+                                                    : std::string();
+          if (hint.empty() && CommandManagerExists()) hint = CommandManager().GetCommandName(AutoCorrectCmd::Options);
+          PushStatusMessage(hint.empty() ? u"AutoCorrect options" : Utf8ToWide(hint));
+        }
+        ShowOptions(language);
+        if (PopStatusMessage) PopStatusMessage();
+      };
+    }
+    FForm->Place = [this](QWidget& window) { PlaceOnBottomEdge(window, FMainWindow, FStatusBar); };
   }
-  if (FMainWindow) {
-    FForm->adjustSize();
-    const QRect main = FMainWindow->frameGeometry();
-    FForm->move(main.center().x() - FForm->width() / 2, main.bottom() - FForm->height() - 24);
-  }
+  // The mark goes however the question ends.
+  struct TWaiting {
+    const std::function<void(bool)>& Mark;
+    explicit TWaiting(const std::function<void(bool)>& mark) : Mark(mark) {
+      if (Mark) Mark(true);
+    }
+    ~TWaiting() {
+      if (Mark) Mark(false);
+    }
+    TWaiting(const TWaiting&) = delete;
+    TWaiting& operator=(const TWaiting&) = delete;
+  } waiting(MarkWaiting);
   return FForm->Ask(doc, description, word, language);
 }
 

@@ -35,6 +35,8 @@ public:
   std::function<void(const std::string& word, int32_t language)> AddException;
   // What the options button runs for the language; without it the button is hidden.
   std::function<void(int32_t language)> ShowOptions;
+  // Puts the window in its place before it shows; without it the window system places it.
+  std::function<void(QWidget& window)> Place;
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -56,16 +58,24 @@ private:
 // The prompt of a run in the main window.
 class TAutoCorrectPromptHost final : public IAutoCorrectPrompt {
 public:
-  explicit TAutoCorrectPromptHost(QWidget* mainWindow);
+  // The window stands on the main window's bottom edge, above the status bar while that shows.
+  explicit TAutoCorrectPromptHost(QWidget* mainWindow, QWidget* statusBar = nullptr);
   int32_t Ask(TDoc& doc, const std::u16string& description, const std::string& word, int32_t language) override;
   bool CancelledBetween() override;
   void Hide();
+  TAutocorrectForm* Form() { return FForm.get(); }
   std::function<void(const std::string& word, int32_t language)> AddException;
   // By default the options dialog of the language's AutoCorrect set, with the program's switches.
   std::function<void(int32_t language)> ShowOptions;
+  // The main window's mark that a question waits for its answer: true while it does.
+  std::function<void(bool waiting)> MarkWaiting;
+  // A status-bar message for the time the options are open, and the earlier message back after.
+  std::function<void(const std::u16string& text)> PushStatusMessage;
+  std::function<void()> PopStatusMessage;
 
 private:
   QWidget* FMainWindow;
+  QWidget* FStatusBar;
   std::unique_ptr<TAutocorrectForm> FForm;
 };
 

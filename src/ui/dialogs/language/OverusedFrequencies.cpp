@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,7 +23,10 @@
 #include "foundation/OverusedWords.h"
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
+#include "foundation/Utf8.h"
 #include "language/analysis/Repetitions.h"
+#include "platform/IClipboard.h"
+#include "tools/clipboard/ClipboardManager.h"
 #include "ui/dialogs/language/OverusedWordsForm.h"
 #include "ui/dialogs/language/StrListEdit.h"
 
@@ -69,9 +74,41 @@ public:
     painter->restore();
   }
 
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const int row = index.data(LineRole).toInt();
+    QString hint;
+    if (row >= 0 && size_t(row) < FLines.size())
+      hint = FrequencyEntryHint(FLines[size_t(row)], index.data(Qt::DisplayRole).toString(), option.font,
+                                view->viewport()->width());
+    if (hint.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      // Over the entry itself, so the hidden part reads on from where the list cuts it.
+      QToolTip::showText(view->viewport()->mapToGlobal(option.rect.topLeft()), hint, view, option.rect);
+    }
+    return true;
+  }
+
 private:
   const std::vector<TFrequencyLine>& FLines;
 };
+
+}  // namespace
+
+QString FrequencyEntryHint(const TFrequencyLine& line, const QString& text, const QFont& font, int clientWidth) {
+  QFont bold = font;
+  bold.setBold(true);
+  const QString count = QString::fromStdString(GroupedNumber(line.Count()));
+  const int countWidth = QFontMetrics(bold).horizontalAdvance(count);
+  if (QFontMetrics(font).horizontalAdvance(text) + countWidth + CountGap <= clientWidth) return {};
+  const QString entry = text.toHtmlEscaped();
+  return QStringLiteral("<nobr>%1&nbsp;&nbsp;&nbsp;<b>%2</b></nobr>")
+      .arg(line.Unwanted ? QStringLiteral("<span style=\"color:red\">%1</span>").arg(entry) : entry, count);
+}
+
+namespace {
 
 QToolButton* FrequencyToolButton(QWidget* parent, const char* icon, const char16_t* fallback, const char16_t* hint) {
   auto* button = new QToolButton(parent);
@@ -311,8 +348,6 @@ void TOverusedWordsForm::FillWordList(const std::string& keepText, int32_t keepR
   for (size_t i = 0; i < FLines.size(); ++i) {
     auto* item = new QListWidgetItem(LineText(FLines[i], FLinesLanguage));
     item->setData(LineRole, int(i));
-    const QString tip = item->text() + QStringLiteral("\t") + QString::fromStdString(GroupedNumber(FLines[i].Count()));
-    item->setToolTip(tip);
     WordLstBx->addItem(item);
     if (!keepText.empty() && selected <= 0) {
       for (const std::string& form : FrequencyLineForms(FLines[i].Text))
@@ -412,9 +447,22 @@ void TOverusedWordsForm::ToggleUnwanted(bool add) {
 
 void TOverusedWordsForm::SendFrequenciesToClipboard() {
   const std::string text = FrequencyListText(FLines);
-  auto* mime = new QMimeData;
-  mime->setText(QString::fromStdU16String(AnsiToWide(text, GetLocaleCodePage(FLinesLanguage))));
-  QGuiApplication::clipboard()->setMimeData(mime);
+  const int32_t codePage = GetLocaleCodePage(FLinesLanguage);
+  const std::u16string wide = AnsiToWide(text, codePage);
+  TClipboardManager* manager = ClipboardManager();
+  IClipboard* clipboard = manager ? manager->Clipboard() : nullptr;
+  if (!clipboard) {
+    auto* mime = new QMimeData;
+    mime->setText(QString::fromStdU16String(wide));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    return;
+  }
+  // The whole content is replaced: the list as Unicode text and as the 8-bit text of its language.
+  const std::string utf8 = WideToUtf8(wide);
+  std::vector<TClipboardItem> items = {{ClipboardMime::PlainText, std::vector<uint8_t>(utf8.begin(), utf8.end())}};
+  if (codePage >= 874 && codePage <= 1258)
+    items.push_back({"text/plain;charset=windows-" + std::to_string(codePage), std::vector<uint8_t>(text.begin(), text.end())});
+  clipboard->SetData(items);
 }
 
 void TOverusedWordsForm::Resume() {

@@ -148,4 +148,9 @@ TOverusedWordsForm& ShowOverusedWords(TOverusedWordsHooks hooks, QWidget* parent
 TOverusedWordsForm* OverusedWordsForm();
 void FreeOverusedWordsForm();
 
+// The hint of a frequency entry that its list cannot show whole (the text, the count and the gap
+// between them wider than the list's client area): the whole entry, its text red when unwanted
+// and its count bold. Empty when the entry fits, so that a whole entry gets no hint.
+QString FrequencyEntryHint(const TFrequencyLine& line, const QString& text, const QFont& font, int clientWidth);
+
 }  // namespace tessarin

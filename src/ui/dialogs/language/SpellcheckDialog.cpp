@@ -16,6 +16,7 @@
 #include "language/autocorrect/AutoCorrectTyping.h"
 #include "language/autocorrect/TAutocorrectLangOptions.h"
 #include "ui/dialogs/DialogLayout.h"
+#include "ui/dialogs/LinkedEdit.h"
 #include "ui/dialogs/language/StrListEdit.h"
 #include "ui/mainwindow/MainForm.h"
 
@@ -125,6 +126,8 @@ TSpellcheckForm::TSpellcheckForm(QWidget* parent) : TFormEx(parent) {
   connect(SuggestLstBx, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
     if (SuggestLstBx->isEnabled() && item) RplcWithEdt->setText(item->text());
   });
+  // The list keys typed into the replacement walk the suggestions, each taken into the edit.
+  LinkEditToList(RplcWithEdt, SuggestLstBx);
   connect(SuggestLstBx, &QListWidget::itemDoubleClicked, this, [this] {
     if (SuggestLstBx->isEnabled()) ButtonClick(Change);
   });
@@ -172,14 +175,7 @@ void TSpellcheckForm::Fill(TSpellchecker& checker, const TSpellDialogWord& word,
 
 void TSpellcheckForm::PlaceOver(const QWidget* mainWindow, const QWidget* statusBar) {
   adjustSize();
-  if (!mainWindow) return;
-  const QRect frame = mainWindow->frameGeometry();
-  // The dialog stands on the window's bottom edge, or on the status bar so that it stays readable.
-  int32_t bottom = frame.bottom();
-  if (statusBar && statusBar->isVisible()) bottom = std::min(bottom, statusBar->mapToGlobal(QPoint(0, 0)).y() - 1);
-  const int32_t x = frame.left() + (frame.width() - frameGeometry().width()) / 2;
-  const int32_t y = bottom - frameGeometry().height();
-  move(std::max(frame.left(), x), std::max(frame.top(), y));
+  PlaceOnBottomEdge(*this, mainWindow, statusBar);
 }
 
 int32_t TSpellcheckForm::Run(TSpellchecker& checker, const TSpellDialogWord& word, std::string& replacement) {

@@ -132,6 +132,21 @@ bool PickSymbol(std::string& fontName, int32_t& code, QWidget* parent) {
   return services.SymbolDialog ? services.SymbolDialog(fontName, code) : ExecuteSymbolDialog(fontName, code, parent);
 }
 
+int32_t PickSymbol(std::string& fontName, int32_t code, const std::vector<int32_t>& codes, uint8_t mode,
+                   QWidget* parent) {
+  const TBulletChooserServices& services = BulletChooserServices();
+  if (services.SymbolPicker) return services.SymbolPicker(fontName, code, codes, mode);
+  TSymbolPickForm form(fontName, code, parent);
+  form.FontCmbBx->setEnabled(mode != 2);
+  if (!codes.empty()) {
+    form.CharMap->SetFixedCodes(codes);
+    form.CharMap->LoadFont(form.FontName());
+  }
+  if (form.exec() != 1 || form.Code() == NoCharCell || form.Code() < 32) return 0;
+  fontName = form.FontName();
+  return form.Code();
+}
+
 bool ExecuteSymbolDialog(std::string& fontName, int32_t& code, QWidget* parent) {
   TSymbolPickForm form(fontName, code, parent);
   if (form.exec() != 1 || form.Code() == NoCharCell || form.Code() < 32) return false;

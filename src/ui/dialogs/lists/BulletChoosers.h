@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "controls/FormBases.h"
 
@@ -29,6 +30,11 @@ constexpr int32_t VariableBulletSize = int32_t(0x80000000u);
 struct TBulletChooserServices {
   // The symbol picker: the font and character in, the chosen ones out; true when one was chosen.
   std::function<bool(std::string& fontName, int32_t& code)> SymbolDialog;
+  // The symbol picker in a given mode (1 with the choice of font, 2 for the one font given) and,
+  // when not empty, offering only the codes given; the chosen code with fontName set to its font,
+  // or 0 when cancelled. Code 0 presets nothing.
+  std::function<int32_t(std::string& fontName, int32_t code, const std::vector<int32_t>& codes, uint8_t mode)>
+      SymbolPicker;
   // The picture dialog: the file to show and the folder to open in; the chosen file, or empty.
   std::function<std::filesystem::path(const std::filesystem::path& fileName, const std::filesystem::path& folder)>
       PictureFile;
@@ -65,6 +71,11 @@ public:
 bool ExecuteSymbolDialog(std::string& fontName, int32_t& code, QWidget* parent = nullptr);
 // The program's symbol picker (the services' SymbolDialog) when it is there, else the form above.
 bool PickSymbol(std::string& fontName, int32_t& code, QWidget* parent = nullptr);
+// The program's symbol picker in a mode (the services' SymbolPicker) when it is there, else the
+// form above with its font fixed in mode 2 and only the codes given offered. The chosen code,
+// fontName set to its font, or 0 when cancelled.
+int32_t PickSymbol(std::string& fontName, int32_t code, const std::vector<int32_t>& codes, uint8_t mode,
+                   QWidget* parent = nullptr);
 
 class TBulPicSizeFrm : public TStdDlgForm {
   Q_OBJECT

@@ -1,11 +1,16 @@
 #include "ui/dialogs/options/CheckUpdateForm.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDate>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QScreen>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include "foundation/GuiMetrics.h"
 #include "foundation/OptionsSections.h"
 #include "foundation/TIniFile.h"
 #include "foundation/TOptions.h"
@@ -28,6 +33,19 @@ QLabel* BoldLabel(const QString& text, QWidget* parent) {
 }
 
 }  // namespace
+
+TContactingForm::TContactingForm(const QString& caption, const QString& host, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
+  setWindowTitle(caption);
+  Label = new QLabel(QStringLiteral("Contacting remote host %1. Please wait...").arg(host), this);
+  auto* layout = new QVBoxLayout(this);
+  const int32_t margin = ScaleUI(15);
+  layout->setContentsMargins(margin, margin, margin, margin);
+  layout->addWidget(Label);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TContactingForm::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 TCheckUpdateForm::TCheckUpdateForm(bool autoCheck, TCheckUpdateHooks hooks, QWidget* parent)
     : TFormEx(parent), FHooks(std::move(hooks)) {
@@ -98,7 +116,24 @@ void TCheckUpdateForm::Continue() {
   } removeList{file};
   FStopFetch = false;
   FFetching = true;
-  const bool fetched = FHooks.Fetch && FHooks.Fetch(OwnSiteAddress(UpdateListPath), file, FStopFetch);
+  const std::string url = OwnSiteAddress(UpdateListPath);
+  bool fetched = false;
+  {
+    // The fetch runs here and keeps the window's events going: the user sees whom it waits for.
+    TContactingForm contacting(windowTitle(), QUrl(QString::fromStdString(url)).host(), this);
+    FContacting = &contacting;
+    contacting.adjustSize();
+    if (const QScreen* screen = this->screen()) {
+      const QRect area = screen->availableGeometry();
+      contacting.move(area.left() + (area.width() - contacting.width()) / 2,
+                      area.top() + (area.height() - contacting.height()) / 2);
+    }
+    contacting.show();
+    contacting.repaint();
+    QCoreApplication::processEvents();
+    fetched = FHooks.Fetch && FHooks.Fetch(url, file, FStopFetch);
+    FContacting = nullptr;
+  }
   FFetching = false;
   // Closed meanwhile: the user asked for nothing more.
   if (FStopFetch) return;
@@ -131,6 +166,7 @@ void TCheckUpdateForm::Continue() {
     UpdtBtn->setDefault(true);
     UpdtBtn->setFocus();
     CloseBtn->setText(QStringLiteral("Close"));
+    if (FHooks.PlaySound) FHooks.PlaySound(NewVersionSound);
     return;
   }
   if (!BetaIsNewer(FInfo.BetaVersion, VersionToNumber(ProgramVersion))) {

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
+
 
 #include "controls/TDlgButtons.h"
 #include "foundation/TOptions.h"
+#include "support/ModalWatchdog.h"
 #include "support/OptionsFixture.h"
 #include "ui/dialogs/DialogTestSupport.h"
 #include "ui/dialogs/address/ImportCsvForm.h"
@@ -147,6 +151,61 @@ TEST_F(AddressDialogsTest, EditingABookDeletesAndImportsAndSavesOnlyOnOk) {
                                              {"Smith, Jo", "Smith, Jo\r\n1 Road"}}));
   EXPECT_EQ(form.AddrLstBx->currentItem()->text(), "Office (2)") << "the last imported entry is selected";
   EXPECT_EQ(ReadText(Folder / "Main.txt"), "Home\r\n1 Road\r\n\r\nOffice\r\n2 Street\r\n") << "written only on OK";
+}
+
+// New and Modify run the address editor; what it gives is normalised, and the entry stays selected
+// alone under whatever title it ends with, a numbered one included.
+TEST_F(AddressDialogsTest, NewAndModifiedEntriesStaySelectedWhenNormalisingRenamesThem) {
+  TModalWatchdog watchdog;
+  Book("Main", "Bob\r\n1 Road\r\n\r\nBob (2)\r\n2 Road\r\n\r\nCarl\r\n3 Road\r\n");
+  TEditAddrBookFrm form(Folder / "Main.txt", false, false, {});
+  // Modifier keys another test left pressed would make Modify ignore the click: a key typed
+  // without them, elsewhere, lets them go.
+  QWidget elsewhere;
+  QKeyEvent plain(QEvent::KeyPress, 0, Qt::NoModifier);
+  QApplication::sendEvent(&elsewhere, &plain);
+  ASSERT_EQ(QApplication::keyboardModifiers(), Qt::NoModifier);
+  struct Case {
+    bool Modify;
+    int Row;  // the entry modified
+    const char* Title;
+    const char* Address;
+    const char* Selected;
+  } cases[] = {
+      {true, 2, "Bob (2)", "3 Road", "Bob (3)"},  // a typed number that is taken moves on
+      {false, 0, "bob", "4 Road", "bob (4)"},      // any case of a taken title counts as taken
+      {true, 0, "Bob", "1 Lane", "Bob"},           // a plain change keeps its title
+      {false, 0, "Dora", "5 Road", "Dora"},
+  };
+  for (const Case& c : cases) {
+    form.AddrLstBx->setCurrentRow(c.Row, QItemSelectionModel::ClearAndSelect);
+    const QString before = form.AddrLstBx->item(c.Row)->text();
+    QString shown;
+    // Answers the editor once it is up: the title and address of the case, then OK.
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, &shown, &c] {
+      auto* editor = dynamic_cast<TEditAddrForm*>(QApplication::activeModalWidget());
+      if (!editor) return;
+      poll.stop();
+      shown = editor->AddrNameEdt->text();
+      editor->AddrNameEdt->setText(QString::fromUtf8(c.Title));
+      editor->AddrMemo->setPlainText(QString::fromUtf8(c.Address));
+      editor->DlgButtons().Button(DlgButtonKind::Ok)->click();
+    });
+    poll.start();
+    if (c.Modify) form.EditBtnClick();
+    else form.NewBtnClick();
+    EXPECT_EQ(shown, c.Modify ? before : QString()) << c.Title;
+    ASSERT_EQ(form.AddrLstBx->selectedItems().size(), 1) << c.Title;
+    EXPECT_EQ(form.AddrLstBx->selectedItems().front()->text(), c.Selected) << c.Title;
+    EXPECT_EQ(form.AddrLstBx->currentItem()->text(), c.Selected) << c.Title;
+  }
+  EXPECT_EQ(form.Entries(), (TEnvAddressList{{"Bob", "1 Lane"},
+                                             {"Bob (2)", "2 Road"},
+                                             {"Bob (3)", "3 Road"},
+                                             {"bob (4)", "4 Road"},
+                                             {"Dora", "5 Road"}}));
 }
 
 // A book opened for editing has its first entry selected, so that Delete deletes it at once.

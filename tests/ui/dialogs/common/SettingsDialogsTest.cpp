@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QImage>
+#include <QToolTip>
 #include <QTimer>
 
 #include <fstream>
 
 #include "controls/TDlgButtons.h"
 #include "controls/TValidationEdit.h"
+#include "foundation/GuiMetrics.h"
 #include "support/OptionsFixture.h"
 #include "ui/dialogs/common/AboutForm.h"
 #include "ui/dialogs/common/DocFmtAssocForm.h"
@@ -120,6 +124,30 @@ TEST_F(SettingsDialogsTest, UncheckingSilencesAMessageAndCheckingShowsItAgain) {
   EXPECT_EQ(answers.Data()[3], SilencedBit | MsgButton::No);
 }
 
+// The hint of a shortened message shows its whole text and stays up ten times as long as usual.
+TEST_F(SettingsDialogsTest, AShortenedMessageHintStaysUpTenTimesAsLong) {
+  EXPECT_EQ(OptionalMessageHintTime(50), 100000);
+  EXPECT_EQ(OptionalMessageHintTime(200), 10 * (10000 + 40 * 100)) << "longer texts stay longer";
+  TMemory answers;
+  answers.SetCount(OptionalMessageTableSize);
+  std::fill(answers.Data(), answers.Data() + answers.Count(), uint8_t(0));
+  TOptionalMsgForm form(answers);
+  form.show();
+  QListWidgetItem* shortened = nullptr;
+  for (int i = 0; i < form.ChkLstBx->count() && !shortened; ++i)
+    if (form.ChkLstBx->item(i)->text().endsWith("...")) shortened = form.ChkLstBx->item(i);
+  ASSERT_NE(shortened, nullptr);
+  form.ChkLstBx->scrollToItem(shortened);
+  QApplication::processEvents();
+  QWidget* viewport = form.ChkLstBx->viewport();
+  const QPoint at = form.ChkLstBx->visualItemRect(shortened).center();
+  QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+  QApplication::sendEvent(viewport, &help);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), shortened->toolTip());
+  QToolTip::hideText();
+}
+
 TEST_F(SettingsDialogsTest, ZoomShowsAtOnceAndCancelPutsTheOldZoomBack) {
   TZoomValue zoom{150, 0};
   std::vector<TZoomValue> applied;
@@ -189,6 +217,22 @@ TEST_F(SettingsDialogsTest, AMissingTemplateIsReportedWhenItsFormatIsChosen) {
   form.DocFmtCmbBx->setCurrentIndex(4);
   EXPECT_EQ(form.Templates().DefDocFmt, 6);
   DocFmtAssocServices() = {};
+}
+
+// The box shows its picture at the top left, the text beside it rather than over it.
+TEST(AboutFormTest, ShowsItsPictureBesideTheText) {
+  TAboutForm form;
+  form.show();
+  const QRect picture = form.PictureRect();
+  EXPECT_EQ(picture.topLeft(), QPoint(ScaleUI(10), ScaleUI(10)));
+  EXPECT_EQ(picture.size(), QSize(ScaleUI(AboutPicture().width()), ScaleUI(AboutPicture().height())));
+  EXPECT_GT(form.Lbl->geometry().left(), picture.right());
+  const QImage shown = form.grab().toImage();
+  // The top middle tile is a dark one of the initial; the window behind the picture is light.
+  const QColor tile = shown.pixelColor(picture.topLeft() + QPoint(ScaleUI(60), ScaleUI(27)));
+  EXPECT_GT(tile.blue(), tile.red() + 60) << tile.name().toStdString();
+  const QColor background = shown.pixelColor(picture.right() + ScaleUI(4), form.height() - ScaleUI(4));
+  EXPECT_GT(background.red(), 150);
 }
 
 TEST(AboutFormTest, NamesTheProductVersionAndCipher) {

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
@@ -82,6 +86,19 @@ TEST_F(InsertSymbolFormTest, F1OpensTheWindowsHelp) {
   QApplication::sendEvent(form.get(), &press);
   SetHelpTopics(saved);
   EXPECT_EQ(help.Shown, (std::vector<int32_t>{7000}));
+}
+
+TEST_F(InsertSymbolFormTest, PagesAndLabelsReadAsTheUserSeesThem) {
+  auto form = Open();
+  EXPECT_EQ(form->Pages().tabText(0), "Character Map");
+  EXPECT_EQ(form->Pages().tabText(1), "Special Characters");
+  const QList<QLabel*> labels = form->findChildren<QLabel*>();
+  const auto favorites = std::find_if(labels.begin(), labels.end(),
+                                      [](const QLabel* label) { return label->text() == "Fa&vorite symbols:"; });
+  ASSERT_NE(favorites, labels.end());
+  EXPECT_EQ((*favorites)->buddy(), &form->FavCharMap()) << "Alt+V goes to the favourites";
+  EXPECT_EQ(form->AddFavoriteButton().toolTip(), "Add to Favorite symbols");
+  EXPECT_EQ(form->RemoveFavoriteButton().toolTip(), "Delete Favorite symbol");
 }
 
 TEST_F(InsertSymbolFormTest, InsertTakesTheCodeBoxAndReportsBadCodes) {
@@ -218,6 +235,8 @@ TEST_F(InsertSymbolFormTest, ThePickerChoosesOneSymbolAndCancelLeavesTheFont) {
       EXPECT_FALSE(form->FavCharMap().isVisible());
       EXPECT_FALSE(form->ClipButton().isVisible());
       EXPECT_EQ(form->InsertButton().text(), "OK");
+      const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+      EXPECT_LE((form->geometry().center() - screen.center()).manhattanLength(), 4) << "centred on the screen";
       EXPECT_EQ(form->CodeEdit().text(), "66");
       TypeOver(form->CodeEdit(), QStringLiteral("169"));
       SaveScreenshot(*form, QStringLiteral("SymbolPicker"));

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "support/TestPaths.h"
 #include "ui/dialogs/DialogTestSupport.h"
 #include "ui/dialogs/language/StrListEdit.h"
+#include "ui/dialogs/lists/BulletChoosers.h"
 
 namespace tessarin::test {
 namespace {
@@ -340,6 +342,54 @@ TEST_F(AutoCorrectOptionsDialogTest, APickedSignJoinsItsEditOnceAndIsSelected) {
   edit.setText(" !");
   TAutocorrectRulesForm::AddPickedSign(edit, u':');
   EXPECT_EQ(edit.text(), " !:") << "an edit that begins with a blank gets none";
+}
+
+// Both character maps of the AutoCorrect dialogs are the symbol picker fixed to one font: the
+// replacement's on the wide Unicode font without a preset character, the spacing rules' on the
+// serif font offering only the signs that can take a space rule.
+TEST_F(AutoCorrectOptionsDialogTest, TheCharacterMapsPickFromOneFixedFont) {
+  struct Call {
+    std::string Font;
+    int32_t Code;
+    std::vector<int32_t> Codes;
+    uint8_t Mode;
+  };
+  std::vector<Call> calls;
+  int32_t answer = 0x2122;
+  BulletChooserServices().SymbolPicker = [&](std::string& font, int32_t code, const std::vector<int32_t>& codes,
+                                             uint8_t mode) {
+    calls.push_back({font, code, codes, mode});
+    return answer;
+  };
+  {
+    TAutoCorrectOptionsForm form(*Set, Flags);
+    form.WithEdt->setText("x");
+    form.CharMapBtn->click();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Mode, 2);
+    EXPECT_TRUE(calls[0].Font == "Arial" || calls[0].Font == "Arial Unicode MS") << calls[0].Font;
+    EXPECT_EQ(calls[0].Code, 0) << "no character preset";
+    EXPECT_TRUE(calls[0].Codes.empty());
+    EXPECT_EQ(form.WithEdt->text(), QString::fromStdU16String(u"x\u2122"));
+  }
+  {
+    TAutocorrectLangOptions french(12, nullptr);
+    TAutocorrectRulesForm form(french);
+    form.RightAdjEdt->setText("?");
+    answer = ';';
+    form.RightMapBtn->click();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].Mode, 2);
+    EXPECT_EQ(calls[1].Font, "Times New Roman");
+    EXPECT_NE(std::find(calls[1].Codes.begin(), calls[1].Codes.end(), int32_t(';')), calls[1].Codes.end());
+    EXPECT_EQ(std::find(calls[1].Codes.begin(), calls[1].Codes.end(), int32_t('a')), calls[1].Codes.end())
+        << "a letter never takes a space rule";
+    EXPECT_EQ(form.RightAdjEdt->text(), "? ;");
+    answer = 0;
+    form.RightMapBtn->click();
+    EXPECT_EQ(form.RightAdjEdt->text(), "? ;") << "Cancel adds nothing";
+  }
+  BulletChooserServices().SymbolPicker = nullptr;
 }
 
 TEST_F(AutoCorrectOptionsDialogTest, LanguageRulesAreTickedByTheirBits) {

@@ -7,6 +7,9 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <string>
+#include <vector>
+
 #include "support/DocBuilder.h"
 #include "support/OptionsFixture.h"
 
@@ -61,6 +64,42 @@ TEST_F(AutoCorrectPromptTest, TheOptionsButtonOpensTheOptionsOfTheLanguageAndThe
   });
   EXPECT_EQ(form.Ask(*doc, u"Replace", "teh", 1036), AutoCorrectAnswer::Reject) << "the options give no answer";
   EXPECT_EQ(opened, 1036);
+}
+
+// The host's window stands on the main window's bottom edge, raised above a visible status bar;
+// the main window is marked while a question waits; the options show their line in the status
+// bar and give the earlier one back.
+TEST_F(AutoCorrectPromptTest, TheHostPlacesTheWindowMarksTheWaitAndShowsTheOptionsLine) {
+  auto doc = Builder.Build("teh\n");
+  for (const bool barShown : {true, false}) {
+    QWidget main;
+    main.setGeometry(100, 100, 900, 700);
+    QWidget* bar = new QWidget(&main);
+    bar->setGeometry(0, 640, 900, 60);
+    main.show();
+    bar->setVisible(barShown);
+    QApplication::processEvents();
+    TAutoCorrectPromptHost host(&main, bar);
+    std::vector<std::string> events;
+    host.MarkWaiting = [&events](bool waiting) { events.push_back(waiting ? "wait" : "done"); };
+    host.PushStatusMessage = [&events](const std::u16string& text) {
+      events.push_back(text.empty() ? "push" : "push text");
+    };
+    host.PopStatusMessage = [&events] { events.push_back("pop"); };
+    host.ShowOptions = [&events](int32_t) { events.push_back("options"); };
+    QTimer::singleShot(0, [&host, &main, bar, barShown] {
+      ASSERT_NE(host.Form(), nullptr);
+      TAutocorrectForm& form = *host.Form();
+      const int32_t bottom = barShown ? bar->mapToGlobal(QPoint(0, 0)).y() - 1 : main.frameGeometry().bottom();
+      EXPECT_NEAR(form.frameGeometry().bottom(), bottom, 1) << barShown;
+      EXPECT_NEAR(form.frameGeometry().center().x(), main.frameGeometry().center().x(), 1);
+      form.OptionsBtn->click();
+      QTimer::singleShot(0, [&form] { form.Buttons[0]->click(); });
+    });
+    EXPECT_EQ(host.Ask(*doc, u"Replace", "teh", 1033), AutoCorrectAnswer::Accept);
+    EXPECT_EQ(events, (std::vector<std::string>{"wait", "push text", "options", "pop", "done"}));
+    host.Hide();
+  }
 }
 
 // A click that waits while the run works (no events run then) must not answer the next question,

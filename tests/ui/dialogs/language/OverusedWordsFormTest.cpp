@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/IClipboard.h"
+#include "tools/clipboard/ClipboardManager.h"
+
 #include <algorithm>
 
 #include <QApplication>
@@ -140,6 +143,43 @@ TEST_F(FrequenciesPageTest, TheOccurrencesOfAnEntryAreWalkedAndSelectedAndSortin
   EXPECT_TRUE(form.RmvFromUnwantedBtn->isEnabled());
   form.RmvFromUnwantedBtn->click();
   EXPECT_EQ(std::find(unwanted.begin(), unwanted.end(), "cat"), unwanted.end());
+}
+
+// Only an entry the list cuts short gets a hint, showing it whole; the list goes to the clipboard
+// through the program's clipboard, as Unicode and as 8-bit text.
+TEST_F(FrequenciesPageTest, CutEntriesAloneGetAHintAndTheListGoesThroughTheProgramsClipboard) {
+  Open("A cat or a cat. Dogs bark.\\par");
+  TOverusedWordsForm& form = ShowPage();
+  const int cat = Row(form, "cat");
+  ASSERT_GE(cat, 0);
+  EXPECT_TRUE(form.WordLstBx->item(cat)->toolTip().isEmpty()) << "no plain hint on every entry";
+  TFrequencyLine line = form.FrequencyLines()[size_t(form.WordLstBx->item(cat)->data(Qt::UserRole + 1).toInt())];
+  const QFont font = form.WordLstBx->font();
+  EXPECT_TRUE(FrequencyEntryHint(line, "cat", font, 400).isEmpty()) << "a whole entry";
+  const QString cut = FrequencyEntryHint(line, "cat", font, 20);
+  EXPECT_TRUE(cut.contains("cat") && cut.contains("<b>2</b>")) << cut.toStdString();
+  EXPECT_FALSE(cut.contains("red"));
+  line.Unwanted = true;
+  EXPECT_TRUE(FrequencyEntryHint(line, "cat", font, 20).contains("red")) << "unwanted entries read red";
+
+  struct TFakeClipboard final : IClipboard {
+    std::vector<TClipboardItem> Items;
+    std::vector<std::string> Formats() override { return {}; }
+    bool HasFormat(const std::string&) override { return false; }
+    std::vector<uint8_t> Data(const std::string&) override { return {}; }
+    void SetData(const std::vector<TClipboardItem>& items) override { Items = items; }
+  } fake;
+  TClipboardManager manager(&fake);
+  TClipboardManager* saved = ClipboardManager();
+  SetClipboardManager(&manager);
+  form.SendFrequenciesToClipboard();
+  SetClipboardManager(saved);
+  ASSERT_EQ(fake.Items.size(), 2u);
+  EXPECT_EQ(fake.Items[0].first, ClipboardMime::PlainText);
+  const std::string unicode(fake.Items[0].second.begin(), fake.Items[0].second.end());
+  EXPECT_NE(unicode.find("cat\t2"), std::string::npos) << unicode;
+  EXPECT_NE(unicode.find("\r\n"), std::string::npos);
+  EXPECT_EQ(fake.Items[1].first, "text/plain;charset=windows-1252");
 }
 
 TEST_F(FrequenciesPageTest, EscCancelsTheCountAndResumeCountsAgain) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include "../DialogTestSupport.h"
 #include "language/SpellTestSupport.h"
 #include "language/TSpellchecker.h"
@@ -62,6 +65,36 @@ TEST_F(SpellcheckDialogTest, TheDialogShowsTheWordItsSuggestionsAndTheDictionari
   form.Fill(*Checker, {"qqq", false, {}, false}, "");
   EXPECT_FALSE(form.SuggestLstBx->isEnabled());
   EXPECT_EQ(form.SuggestLstBx->item(0)->text(), QStringLiteral("(no suggestions)"));
+}
+
+// The list keys typed into the replacement walk the suggestions, and each one reached becomes
+// the replacement; other keys still edit the text.
+TEST_F(SpellcheckDialogTest, ListKeysInTheReplacementWalkTheSuggestions) {
+  TSpellcheckForm form;
+  form.Fill(*Checker, {"hous", false, {"house", "hours", "horse"}, false}, "house");
+  form.show();
+  struct Step {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    int32_t Row;
+    const char* Text;
+  } steps[] = {
+      {Qt::Key_Down, Qt::NoModifier, 1, "hours"},     {Qt::Key_Down, Qt::NoModifier, 2, "horse"},
+      {Qt::Key_Down, Qt::NoModifier, 2, "horse"},     {Qt::Key_Up, Qt::NoModifier, 1, "hours"},
+      {Qt::Key_PageDown, Qt::NoModifier, 2, "horse"}, {Qt::Key_PageUp, Qt::NoModifier, 0, "house"},
+      {Qt::Key_End, Qt::ControlModifier, 2, "horse"}, {Qt::Key_Home, Qt::ControlModifier, 0, "house"},
+  };
+  for (const Step& step : steps) {
+    QKeyEvent press(QEvent::KeyPress, step.Key, step.Modifiers);
+    QApplication::sendEvent(form.RplcWithEdt, &press);
+    EXPECT_EQ(form.SuggestLstBx->currentRow(), step.Row) << step.Key;
+    EXPECT_EQ(form.RplcWithEdt->text(), QString::fromUtf8(step.Text)) << step.Key;
+  }
+  QKeyEvent letter(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+  form.RplcWithEdt->setCursorPosition(int(form.RplcWithEdt->text().size()));
+  QApplication::sendEvent(form.RplcWithEdt, &letter);
+  EXPECT_EQ(form.RplcWithEdt->text(), QStringLiteral("houses"));
+  EXPECT_EQ(form.SuggestLstBx->currentRow(), 0);
 }
 
 // The dialog sits on the main window's bottom edge, above the status bar while that shows.

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "foundation/GuiMetrics.h"
 #include "foundation/ScratchFolders.h"
 #include "foundation/Version.h"
 
@@ -64,13 +65,33 @@ TEST_F(CheckUpdateFormTest, ASecondContinueStartsNoFetchAndCancelStopsTheOneRunn
 
 TEST_F(CheckUpdateFormTest, TheVersionFromTheListIsShownAsPlainText) {
   TCheckUpdateHooks hooks = Hooks();
-  hooks.Fetch = [](const std::string&, const fs::path& file, const std::atomic<bool>&) {
+  TCheckUpdateForm* shown = nullptr;
+  bool contactingChecked = false;
+  std::vector<int32_t> sounds;
+  hooks.PlaySound = [&sounds](int32_t event) { sounds.push_back(event); };
+  hooks.Fetch = [&](const std::string&, const fs::path& file, const std::atomic<bool>&) {
+    // While the list comes, a window names the host being contacted and cannot be closed.
+    TContactingForm* contacting = shown->ContactingWindow();
+    EXPECT_NE(contacting, nullptr);
+    if (contacting) {
+      EXPECT_TRUE(contacting->isVisible());
+      EXPECT_EQ(contacting->windowTitle(), shown->windowTitle());
+      EXPECT_EQ(contacting->Label->text(), QStringLiteral("Contacting remote host www.example.com. Please wait..."));
+      EXPECT_EQ(contacting->Label->geometry().left(), ScaleUI(15));
+      contacting->close();
+      EXPECT_TRUE(contacting->isVisible()) << "the fetch ends it, not the user";
+      contactingChecked = true;
+    }
     WriteText(file, NewerList);
     return true;
   };
   TCheckUpdateForm form(false, std::move(hooks));
+  shown = &form;
   form.show();
   form.Continue();
+  EXPECT_TRUE(contactingChecked);
+  EXPECT_EQ(form.ContactingWindow(), nullptr) << "gone once the list is here";
+  EXPECT_EQ(sounds, (std::vector<int32_t>{1002})) << "a new version is announced";
   ASSERT_TRUE(form.NewVerFoundLbl->isVisibleTo(&form));
   EXPECT_TRUE(form.NewVerFoundLbl->text().contains(QStringLiteral("Version <b>99.1</b> of Tessarin")));
   EXPECT_EQ(form.NewVerFoundLbl->textFormat(), Qt::PlainText);
