@@ -375,6 +375,7 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"TDocKeyEnvironment::PlayKeystroke", In(&DocKeyEnvironment(), [](auto& o) { return Probe(o.PlayKeystroke); })},
       {"TDocKeyEnvironment::LastSoundSlow", In(&DocKeyEnvironment(), [](auto& o) { return Probe(o.LastSoundSlow); })},
       {"TDocKeyEnvironment::DisableSounds", In(&DocKeyEnvironment(), [](auto& o) { return Probe(o.DisableSounds); })},
+      {"TDocKeyEnvironment::CtrlChanged", In(&DocKeyEnvironment(), [](auto& o) { return Probe(o.CtrlChanged); })},
       // TDocFormEnvironment (ui/docwindow/TDocForm.h)
       {"TDocFormEnvironment::Customizing", In(&DocFormEnvironment(), [](auto& o) { return Probe(o.Customizing); })},
       {"TDocFormEnvironment::FullScreen", In(&DocFormEnvironment(), [](auto& o) { return Probe(o.FullScreen); })},
