@@ -101,6 +101,7 @@
 #include "ui/commands/MouseToolCommands.h"
 #include "ui/commands/ObjectCommands.h"
 #include "ui/commands/ParagraphCommands.h"
+#include "ui/commands/HotKeyRouting.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/commands/ViewCommands.h"
 #include "ui/commands/WindowCommands.h"
@@ -287,6 +288,7 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"SetLocaleInfo", Ref([]() -> const auto& { return LocaleInfo(); })},
       {"SetParTextWatcher", Probe(ParTextWatcher())},
       {"SetTypingModes", Probe(TypingModes())},
+      {"SetProgramSystemHotKeyHandler", Probe(ProgramSystemHotKeyHandlerInstalled())},
       {"SetLineLayout", Ref([]() -> const auto& { return LineLayout(); })},
       {"SetParServices", Ref([]() -> const auto& { return ParServices(); })},
       {"SetHighlightServices", Probe(HighlightServices())},

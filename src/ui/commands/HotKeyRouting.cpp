@@ -200,6 +200,8 @@ void SetProgramSystemHotKeyHandler(std::function<void(int32_t id)> handler) {
   ProgramSystemHotKeyHandler() = std::move(handler);
 }
 
+const std::function<void(int32_t id)>& ProgramSystemHotKeyHandlerInstalled() { return ProgramSystemHotKeyHandler(); }
+
 THotKeyManager& InstallHotKeyManager() {
   UninstallHotKeyManager();
   THotKeyManager& manager = CreateHotKeyManager();
