@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "document/editing/TextConversions.h"
-#include "document/layout/Caret.h"
 #include "document/layout/WordBoundaries.h"
 #include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
@@ -319,9 +318,6 @@ TAutoCorrectRunResult AutoCorrectDocument(TDoc& doc, IAutoCorrectPrompt& prompt)
   if (progress) services->EndProgress();
   for (int32_t r = 0; r < AutoCorrectRule::Count; ++r) AutoCorrectRuleDecision(r) = 0;
   for (TAutocorrectLangOptions* options : run.Languages) options->RunDecisions.clear();
-  // The run may end far from where the view stands: the user sees where it stopped.
-  doc.ScrollToCaret(ScrollMode::Plain);
-  doc.SetCaretPos(doc.Caret(), CaretFlag::CollapseSelection);
   return run.Result;
 }
 
