@@ -2,7 +2,11 @@
 // the main window.
 #include "app/ProgramParts.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include <any>
 
@@ -17,6 +21,8 @@
 #include "foundation/Utf8.h"
 #include "tools/sound/TSoundManager.h"
 #include "ui/commands/EnablingState.h"
+#include "ui/commands/HotKeyManager.h"
+#include "ui/commands/HotKeyRouting.h"
 #include "ui/cliplib/ClipChooser.h"
 #include "ui/commands/MenuRefresh.h"
 #include "ui/commands/TCommandManager.h"
@@ -39,6 +45,56 @@
 namespace tessarin {
 
 namespace {
+
+// The document window whose mouse operation is under way: the one holding the mouse, or the
+// one with the keyboard while the press it took goes on.
+TDocForm* CapturingDocForm() {
+  const auto formOf = [](QWidget* widget) -> TDocForm* {
+    for (; widget; widget = widget->parentWidget())
+      if (auto* form = qobject_cast<TDocForm*>(widget)) return form;
+    return nullptr;
+  };
+  if (TDocForm* form = formOf(QWidget::mouseGrabber())) return form;
+  TDocForm* focused = formOf(QApplication::focusWidget());
+  if (focused && focused->MouseCaptured()) return focused;
+  if (!HasDocDispatcher()) return nullptr;
+  for (int32_t d = 0; d < DocDispatcher().DocCount(); ++d)
+    if (TDocForm* form = DocFormOf(DocDispatcher().Doc(d)); form && form->MouseCaptured()) return form;
+  return nullptr;
+}
+
+// The program's system hot keys: Esc, registered while a document window's mouse operation
+// runs, ends that operation; any other runs the command of its number.
+void RunSystemHotKey(int32_t id) {
+  if (id != EscapeHotKeyId) {
+    if (CommandManagerExists()) CommandManager().Execute(id);
+    return;
+  }
+  if (HotKeyManagerExists()) HotKeyManager().UnregisterEscapeHotKey();
+  if (TDocForm* form = CapturingDocForm()) {
+    form->CancelCaptureByEscape();
+    return;
+  }
+  // Nothing holds the mouse any more: the key goes where the keyboard is, as an ordinary Esc.
+  if (QWidget* focus = QApplication::focusWidget()) {
+    QApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QApplication::postEvent(focus, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+  }
+}
+
+// Ctrl changes what the mouse means over a document (a link is followed with it): the window
+// under the mouse chooses its cursor again, for the keys as they are now.
+void RefreshDocCursor(TDocForm& form, bool ctrlDown) {
+  const QPoint global = QCursor::pos();
+  QWidget* under = QApplication::widgetAt(global);
+  if (!under || (under != &form && !form.isAncestorOf(under)) || QWidget::mouseGrabber()) return;
+  Qt::KeyboardModifiers keys = QApplication::keyboardModifiers();
+  keys.setFlag(Qt::ControlModifier, ctrlDown);
+  QMouseEvent move(QEvent::MouseMove, form.mapFromGlobal(QPointF(global)), QPointF(global), Qt::NoButton,
+                   QApplication::mouseButtons(), keys);
+  QApplication::sendEvent(&form, &move);
+}
+
 // "Document \"%s\" has been modified. Save changes?" among the optional messages.
 constexpr int32_t SaveChangesMessage = 6;
 // Edit option "Tab and &Backspace change list levels".
@@ -76,6 +132,8 @@ void TProgramParts::InstallDocWindowParts(TMainForm& form) {
     if (FFindReplace) FFindReplace->Flow().ClearFindPosition(doc);
   };
   keys.ForgetFindPosition = forgetFind;
+  keys.CtrlChanged = RefreshDocCursor;
+  SetProgramSystemHotKeyHandler(RunSystemHotKey);
   keys.TabChangesListLevels = [] { return OptionsExist() && (Options().Edit.Flags & TabChangesListLevelsFlag) != 0; };
   keys.PrintPreview = [] {
     TDoc* active = HasDocDispatcher() ? DocDispatcher().ActiveDoc() : nullptr;
@@ -150,6 +208,7 @@ void TProgramParts::InstallDocWindowParts(TMainForm& form) {
 }
 
 void TProgramParts::UninstallDocWindowParts() {
+    SetProgramSystemHotKeyHandler(nullptr);
     DocFormEnvironment() = {};
     DocKeyEnvironment() = {};
     DocMouseEnvironment() = {};

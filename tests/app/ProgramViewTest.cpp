@@ -261,6 +261,38 @@ TEST_F(ProgramViewTest, AClickEndsTheColumnKeptForMovesUpAndDown) {
   EXPECT_LT(doc.Caret().Offset, 10) << "below the clicked place, not at the far end the keys had kept";
 }
 
+// Esc during a selection drag ends the drag and nothing else: full screen stays on while the
+// key is held, and only the next keystroke leaves it.
+TEST_F(ProgramViewTest, EscDuringAMouseOperationEndsOnlyThatOperation) {
+  TDoc& doc = Open(Document("drag.rtf", "A line of text to select by dragging"));
+  TDocForm& form = *DocFormOf(doc);
+  Settle();
+  CommandManager().Execute(7000);
+  Settle();
+  ASSERT_TRUE(Form->FullScreen());
+  form.setFocus();
+  const QPoint at(form.CaretPoint().X + 2, form.CaretPoint().Y + 4);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), form.mapToGlobal(QPointF(at)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&form, &press);
+  ASSERT_TRUE(form.MouseCaptured());
+  const auto esc = [&](QEvent::Type type, bool repeated) {
+    QKeyEvent key(type, Qt::Key_Escape, Qt::NoModifier, QString(), repeated);
+    QApplication::sendEvent(&form, &key);
+    Settle();
+  };
+  esc(QEvent::KeyPress, false);
+  EXPECT_FALSE(form.MouseCaptured());
+  EXPECT_TRUE(Form->FullScreen());
+  esc(QEvent::KeyPress, true);
+  esc(QEvent::KeyPress, true);
+  EXPECT_TRUE(Form->FullScreen()) << "the held key's repeats belong to the keystroke that ended the drag";
+  esc(QEvent::KeyRelease, false);
+  esc(QEvent::KeyPress, false);
+  esc(QEvent::KeyRelease, false);
+  EXPECT_FALSE(Form->FullScreen());
+}
+
 // A band that hides itself floats over the documents: the mouse at the window's top edge calls
 // it out without moving the document area, and it goes once the mouse leaves it.
 TEST_F(ProgramViewTest, ASelfHidingBandShowsWhileTheMouseCallsItOut) {

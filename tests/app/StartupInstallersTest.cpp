@@ -101,6 +101,7 @@
 #include "ui/commands/MouseToolCommands.h"
 #include "ui/commands/ObjectCommands.h"
 #include "ui/commands/ParagraphCommands.h"
+#include "ui/commands/HotKeyRouting.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/commands/ViewCommands.h"
 #include "ui/commands/WindowCommands.h"
@@ -287,6 +288,7 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"SetLocaleInfo", Ref([]() -> const auto& { return LocaleInfo(); })},
       {"SetParTextWatcher", Probe(ParTextWatcher())},
       {"SetTypingModes", Probe(TypingModes())},
+      {"SetProgramSystemHotKeyHandler", Probe(ProgramSystemHotKeyHandlerInstalled())},
       {"SetLineLayout", Ref([]() -> const auto& { return LineLayout(); })},
       {"SetParServices", Ref([]() -> const auto& { return ParServices(); })},
       {"SetHighlightServices", Probe(HighlightServices())},
@@ -375,6 +377,7 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"TDocKeyEnvironment::PlayKeystroke", In(&DocKeyEnvironment(), [](auto& o) { return Probe(o.PlayKeystroke); })},
       {"TDocKeyEnvironment::LastSoundSlow", In(&DocKeyEnvironment(), [](auto& o) { return Probe(o.LastSoundSlow); })},
       {"TDocKeyEnvironment::DisableSounds", In(&DocKeyEnvironment(), [](auto& o) { return Probe(o.DisableSounds); })},
+      {"TDocKeyEnvironment::CtrlChanged", In(&DocKeyEnvironment(), [](auto& o) { return Probe(o.CtrlChanged); })},
       // TDocFormEnvironment (ui/docwindow/TDocForm.h)
       {"TDocFormEnvironment::Customizing", In(&DocFormEnvironment(), [](auto& o) { return Probe(o.Customizing); })},
       {"TDocFormEnvironment::FullScreen", In(&DocFormEnvironment(), [](auto& o) { return Probe(o.FullScreen); })},

@@ -239,10 +239,15 @@ std::vector<uint8_t> HtmlPictureBytes(IPasteHost* host, const std::string& html,
   const std::string address = CombineURL(source, named, parts);
   std::string lower = address;
   for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-  if (lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0) {
+  // A picture of a secure page is never fetched: the clipboard's own copy of it is pasted. One
+  // of a plain page is, but plain HTTP is never spoken: the same address is asked for over a
+  // checked connection.
+  if (lower.rfind("https://", 0) == 0) return bytes;
+  if (lower.rfind("http://", 0) == 0) {
     IPictureFetcher* fetcher = host->PictureFetcher();
-    if (!host->AllowPictureDownloads() || !fetcher || !CheckFetchUrl(address)) return bytes;
-    TFetchResult result = fetcher->Fetch(address);
+    const std::string secure = "https://" + address.substr(7);
+    if (!host->AllowPictureDownloads() || !fetcher || !CheckFetchUrl(secure)) return bytes;
+    TFetchResult result = fetcher->Fetch(secure);
     if (result.Status == TFetchStatus::Done && int64_t(result.Data.size()) <= MaxFetchedPictureBytes)
       bytes = std::move(result.Data);
     return bytes;
@@ -606,6 +611,10 @@ bool TPasteRun::LoadClipboard(int32_t& parCount) {
   return false;
 }
 
+// Whether the last file a paste went to read could be read: the operation has no result of its
+// own to carry it back.
+static bool GFileSourceRead = false;
+
 bool TPasteRun::PrepareSource(int32_t targetPar, bool keepTables) {
   Info = TPasteSourceInfo{};
   Temp = std::make_unique<TDoc>(true);
@@ -650,6 +659,7 @@ bool TPasteRun::PrepareSource(int32_t targetPar, bool keepTables) {
   } else {
     loaded = LoadClipboard(parCount);
   }
+  if (Data.Kind == PasteSource::File) GFileSourceRead = loaded;
   if (!loaded || Temp->StoryCount(Story::Main) == 0) return false;
 
   FlattenSource(*Temp, !keepTables, story != Story::Main || tableTarget, parCount);
@@ -939,13 +949,15 @@ void PasteFragment(TDoc& doc, const TPasteData& data) {
   run.Run();
 }
 
-void PasteString(TDoc& doc, const std::filesystem::path& fileName, int32_t fileFormat) {
+bool PasteString(TDoc& doc, const std::filesystem::path& fileName, int32_t fileFormat) {
   TPasteData data;
   data.Kind = PasteSource::File;
   data.Command = PasteMode::Paste;
   data.FileName = fileName;
   data.FileFormat = fileFormat;
+  GFileSourceRead = false;
   doc.PerformOperation(otPasteFragment, TOperationParams{&data});
+  return GFileSourceRead;
 }
 
 void RegisterMoveBodies();

@@ -692,17 +692,43 @@ void SplitCells(TDoc& doc, int32_t columns, int32_t rowCount) {
       }
     }
     NormalizeTable(doc, tableFirst);
-    if (columns == 1) {
-      // The split cells keep their first paragraphs, wherever the rows put in above moved them.
-      std::vector<TDocRange> split;
-      for (int32_t p = tableFirst; p < doc.ParCount() && split.size() < firstPars.size() && IsTablePar(doc, p); ++p) {
-        if (std::find(firstPars.begin(), firstPars.end(), &doc.Par(p)) == firstPars.end()) continue;
-        split.emplace_back();
-        GetCellRange(doc, p, split.back());
-      }
-      SelectRanges(doc, TDocPos{std::min(cells.empty() ? par : cells.front(), doc.ParCount() - 1), 0, 0, 0}, split);
-      return;
+    // The split cells keep their first paragraphs, wherever the rows put in above moved them.
+    std::vector<TDocRange> split;
+    std::vector<int32_t> splitPars;
+    for (int32_t p = tableFirst; p < doc.ParCount() && split.size() < firstPars.size() && IsTablePar(doc, p); ++p) {
+      if (std::find(firstPars.begin(), firstPars.end(), &doc.Par(p)) == firstPars.end()) continue;
+      split.emplace_back();
+      GetCellRange(doc, p, split.back());
+      splitPars.push_back(p);
     }
+    if (columns > 1) {
+      // Each piece becomes columns as well: the pieces are the next cells of the split cell's
+      // column that continue no merge, as many as there are pieces below the first.
+      const std::vector<TRowParSpan> spans = GetTableRowSpans(doc, tableFirst);
+      for (const int32_t p : splitPars) {
+        const int32_t r = RowIndexOf(spans, p);
+        const int32_t index = GetCellIndex(doc, p);
+        if (r < 0 || !spans[size_t(r)].Row || index < 0 || index >= spans[size_t(r)].Row->Format.ValidCellCount())
+          continue;
+        const int32_t right = spans[size_t(r)].Row->Format.Cells[size_t(index)].RightEdge;
+        int32_t found = 0;
+        for (size_t lower = size_t(r) + 1; lower < spans.size() && found < rowCount - 1; ++lower) {
+          if (!spans[lower].Row) break;
+          const int32_t c = CellAtRightEdge(spans[lower].Row->Format, right);
+          if (c < 0) break;
+          if (IsContinuation(spans[lower].Row->Format.Cells[size_t(c)])) continue;
+          const std::vector<int32_t> rowCells = GetRowCellPars(doc, spans[lower]);
+          if (size_t(c) >= rowCells.size()) break;
+          split.emplace_back();
+          GetCellRange(doc, rowCells[size_t(c)], split.back());
+          ++found;
+        }
+      }
+      std::sort(split.begin(), split.end(),
+                [](const TDocRange& a, const TDocRange& b) { return a.Start.Par < b.Start.Par; });
+    }
+    SelectRanges(doc, TDocPos{std::min(cells.empty() ? par : cells.front(), doc.ParCount() - 1), 0, 0, 0}, split);
+    if (columns == 1) return;
   }
   if (columns == 1) return;
   const int32_t par = SelectionStartPar(doc);

@@ -116,6 +116,8 @@ public:
   // The main window's picture dialog, started in the folder (empty: where it was last, or the
   // user's pictures folder); the files chosen, none when cancelled.
   virtual std::vector<std::filesystem::path> ChoosePictures(const std::string& folder) = 0;
+  // A chosen picture is in the document: it joins the history of inserted pictures.
+  virtual void PictureInserted(const std::filesystem::path& file) { (void)file; }
   // The Tabs dialog on the document's tabs with the ruler position preselected; on OK the new
   // default tab distance and tab table index.
   virtual bool ExecuteTabsDialog(TDoc& doc, int32_t position, int32_t& defaultTab, int32_t& tabTable) = 0;

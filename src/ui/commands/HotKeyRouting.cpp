@@ -32,6 +32,11 @@ const TChordTexts ChordTexts;
 
 std::unique_ptr<THotKeyEventFilter> TheFilter;
 
+std::function<void(int32_t)>& ProgramSystemHotKeyHandler() {
+  static auto* handler = new std::function<void(int32_t)>;
+  return *handler;
+}
+
 // Never destroyed: when the display goes away the program leaves through exit(), and windows
 // that unregister their preview from their destructors may run after static destructors.
 std::map<const QObject*, IHotKeyPreview*>& Previews() {
@@ -118,6 +123,8 @@ bool THotKeyEventFilter::SystemHotKey(THotKeyChord chord) {
     const int32_t hotKey = id;
     if (FHandler) {
       FHandler(hotKey);
+    } else if (const std::function<void(int32_t)> handler = ProgramSystemHotKeyHandler()) {
+      handler(hotKey);
     } else if (hotKey == EscapeHotKeyId) {
       FManager.UnregisterEscapeHotKey();
     } else if (CommandManagerExists()) {
@@ -188,6 +195,12 @@ bool THotKeyEventFilter::KeyUp(QKeyEvent& event) {
   event.accept();
   return true;
 }
+
+void SetProgramSystemHotKeyHandler(std::function<void(int32_t id)> handler) {
+  ProgramSystemHotKeyHandler() = std::move(handler);
+}
+
+const std::function<void(int32_t id)>& ProgramSystemHotKeyHandlerInstalled() { return ProgramSystemHotKeyHandler(); }
 
 THotKeyManager& InstallHotKeyManager() {
   UninstallHotKeyManager();

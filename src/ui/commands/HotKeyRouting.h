@@ -87,6 +87,10 @@ private:
 THotKeyManager& InstallHotKeyManager();
 // Takes all of that back and frees the manager.
 void UninstallHotKeyManager();
+// What the program's system hot keys run, for the filter installed now and any later one
+// (a filter's own handler comes first); empty: the filter's default.
+void SetProgramSystemHotKeyHandler(std::function<void(int32_t id)> handler);
+const std::function<void(int32_t id)>& ProgramSystemHotKeyHandlerInstalled();
 // The program's system-wide hot keys: command 845 (Show next misspelling), which must work while a
 // popup menu holds the keyboard.
 void RegisterProgramSystemHotKeys();

@@ -8,6 +8,7 @@
 #include "document/editing/ListOperations.h"
 #include "document/editing/NavigationMarks.h"
 #include "document/editing/Paste.h"
+#include "document/io/FormatDetection.h"
 #include "document/editing/Styles.h"
 #include "document/editing/TableEditing.h"
 #include "document/editing/TableQueries.h"
@@ -311,13 +312,8 @@ void TParameterCommands::SetTabs(TDoc& doc, int32_t position) {
 
 void TParameterCommands::InsertPictures(TDoc& doc, const std::string& folder) {
   const std::vector<std::filesystem::path> files = FState.ChoosePictures(folder);
-  for (const std::filesystem::path& file : files) {
-    TPasteData data;
-    data.Kind = PasteSource::File;
-    data.Command = PasteMode::Paste;
-    data.FileName = file;
-    doc.PerformOperation(otPasteFragment, {&data});
-  }
+  for (const std::filesystem::path& file : files)
+    if (PasteString(doc, file, DetectDocFormat)) FState.PictureInserted(file);
 }
 
 void TParameterCommands::SetOutlineLevel(TDoc& doc, int32_t level) {

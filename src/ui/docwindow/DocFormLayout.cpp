@@ -124,6 +124,23 @@ TAutoScrollMove TextAutoScroll(const TRect& textArea, TPoint& point, bool draggi
   return move;
 }
 
+TAutoScrollMove RulerAutoScroll(bool vertical, int32_t length, TPoint& point, int32_t topMarker, int32_t bottomMarker) {
+  constexpr int32_t MarkerNearEnd = 20;
+  TAutoScrollMove move;
+  int32_t& along = vertical ? point.Y : point.X;
+  int32_t& scroll = vertical ? move.DY : move.DX;
+  if (along < 0 && (!vertical || topMarker < MarkerNearEnd)) {
+    const int32_t step = AutoScrollStep(-along);
+    scroll = -step;
+    along -= step;
+  } else if (along > length && (!vertical || bottomMarker > length - MarkerNearEnd)) {
+    const int32_t step = AutoScrollStep(along - length);
+    scroll = step;
+    along += step;
+  }
+  return move;
+}
+
 std::u16string CutHeadingText(const std::u16string& text) {
   if (text.size() <= size_t(MaxHeadingChars)) return text;
   return text.substr(0, size_t(MaxHeadingChars)) + Ellipsis;

@@ -86,6 +86,10 @@ struct TAutoScrollMove {
   int32_t DY = 0;
 };
 TAutoScrollMove TextAutoScroll(const TRect& textArea, TPoint& point, bool draggingText, int64_t elapsedMs);
+// The same while a ruler marker is dragged beyond the ruler's length (point in ruler pixels). A
+// vertical ruler scrolls up only while its top marker is less than 20 pixels from its top, down
+// only while its bottom marker is within 20 pixels of its end.
+TAutoScrollMove RulerAutoScroll(bool vertical, int32_t length, TPoint& point, int32_t topMarker, int32_t bottomMarker);
 
 // The page hint while the vertical thumb is dragged. Headings are by level 1..9; a level not
 // found is empty. measure gives a text's width in pixels.

@@ -184,8 +184,13 @@ bool TDocKeyboard::KeyPress(QKeyEvent& event) {
   const uint32_t modifiers = ChordModifiersOfQt(event.modifiers());
   if (key == 0) return false;
   if ((key == VirtualKey::Capital || key == VirtualKey::NumLock) && !event.isAutoRepeat()) LockKeyDown(key);
-  // Ctrl while text is dragged makes the drop a copy.
-  if (key == VirtualKey::Control && !event.isAutoRepeat() && FForm.Mouse().SetDragCopy(true)) return true;
+  // Ctrl while text is dragged makes the drop a copy; otherwise the main window hears of it
+  // while a single selection stands.
+  if (key == VirtualKey::Control && !event.isAutoRepeat()) {
+    if (FForm.Mouse().SetDragCopy(true)) return true;
+    const auto& told = DocKeyEnvironment().CtrlChanged;
+    if (told && FForm.Doc()->Selection().Count() == 1) told(FForm, true);
+  }
   if (!IsModifier(key)) ++FKeyCount;
   if (key != VirtualKey::Control) {
     FLastCtrlRelease = 0;
@@ -203,7 +208,7 @@ bool TDocKeyboard::KeyPress(QKeyEvent& event) {
   if ((!previewed || plainEnterOrDelete) && HotKeyManagerExists() &&
       HotKeyManager().HandleKey(modifiers, key, false))
     return true;
-  if (key == VirtualKey::Escape && modifiers == 0 && Escape()) return true;
+  if (key == VirtualKey::Escape && modifiers == 0 && Escape(event.isAutoRepeat())) return true;
   if (IsModifier(key) || (modifiers & ChordModifier::Alt)) return false;
   const bool shift = modifiers & ChordModifier::Shift;
   const bool ctrl = modifiers & ChordModifier::Ctrl;
@@ -229,8 +234,11 @@ void TDocKeyboard::KeyRelease(QKeyEvent& event) {
   if (!FForm.IsReady()) return;
   if (KeyOf(event) == VirtualKey::Control) {
     if (FForm.Mouse().SetDragCopy(false)) return;
+    if (const auto& told = DocKeyEnvironment().CtrlChanged) told(FForm, false);
     CountCtrlTap(event);
   } else {
+    // The keystroke whose Esc ended a mouse operation from outside is over.
+    if (KeyOf(event) == VirtualKey::Escape) FForm.SetFlag(DocFormFlag::EscapeSwallowed, false);
     FLastCtrlRelease = 0;
     if (HotKeyManagerExists()) HotKeyManager().LastCtrlRelease = 0;
   }
@@ -292,17 +300,21 @@ void TDocKeyboard::CountCtrlTap(const QKeyEvent& event) {
 
 // Esc ends what is going on in the window: a mouse operation, a mouse mode, full screen, print
 // preview, in that order.
-bool TDocKeyboard::Escape() {
+bool TDocKeyboard::Escape(bool repeated) {
   const TDocFormEnvironment& form = DocFormEnvironment();
   const TDocKeyEnvironment& env = DocKeyEnvironment();
   // Whatever Esc ends, it also ends typing into the places of a selection of several ranges.
   struct TAfterEscape {
     TDocForm& Form;
+    bool Repeated;
     ~TAfterEscape() {
       EndFragmentMarking(*Form.Doc());
       Form.MarkCaretToShow();
+      if (!Repeated) Form.SetFlag(DocFormFlag::EscapeSwallowed, false);
     }
-  } after{FForm};
+  } after{FForm, repeated};
+  // The Esc that ended a mouse operation from outside asks nothing more of the window.
+  if (FForm.Flags() & DocFormFlag::EscapeSwallowed) return true;
   int32_t command = 0;
   if (ZavuzAvevListShown()) {
     HideZavuzAvevList();

@@ -48,6 +48,9 @@ struct TDocKeyEnvironment {
   std::function<void(bool all)> DisableSounds;
   // Every key makes the next search begin at the caret again.
   std::function<void(TDoc& doc)> ForgetFindPosition;
+  // The main window hears that Ctrl went down over a single selection, or up again (what the
+  // mouse shows there may depend on it).
+  std::function<void(TDocForm& form, bool down)> CtrlChanged;
 };
 TDocKeyEnvironment& DocKeyEnvironment();
 
@@ -87,7 +90,7 @@ private:
   bool PageByPages(bool down);
   TRect PagingRect();
   bool HitPagingTarget(TPoint point, int32_t step, uint8_t storySet, THitTestInfo& info);
-  bool Escape();
+  bool Escape(bool repeated);
   void CountCtrlTap(const QKeyEvent& event);
   bool PageHeaderFooter(TPoint aim);
   void LockKeyDown(uint8_t key);

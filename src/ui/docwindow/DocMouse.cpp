@@ -250,8 +250,12 @@ bool TDocMouse::OnLink(const THitTestInfo& info) const {
 
 void TDocMouse::CancelMode() {
   const bool selecting = Has(MouseFlag::Selecting);
+  const bool running = FForm.MouseStates() != 0 || FForm.RulerDragging();
+  const bool dragged = Has(MouseFlag::DragStarted);
   FForm.CancelRulerDrags();
   EndOperation();
+  // Whatever the operation told the status bar is over with it (a drag's text went already).
+  if (const auto& show = DocMouseEnvironment().ShowStatusText; show && running && !dragged) show(u"");
   if (Ready()) {
     TDoc& doc = Doc();
     // A selection cut short keeps its anchor at the end of a range, where Shift goes on from.
@@ -866,6 +870,9 @@ void TDocMouse::RightPress(TPoint point, uint32_t keys, QPoint global) {
   const int32_t mode = Mode();
   const TDocMouseEnvironment& env = DocMouseEnvironment();
   ClearCtrlTap();
+  // Every right press, the zooming and mode-ending ones too, ends what the keyboard was doing.
+  TPushedState pressing(doc.State(), MousePressState);
+  PressPrologue();
   if (ICaretFollowers* followers = CaretFollowers()) followers->CheckPendingMisspelling(doc, HasSelection(doc));
   if (mode == MouseModeKind::Magnifier) {
     ZoomAt(point, false, keys);
@@ -880,8 +887,6 @@ void TDocMouse::RightPress(TPoint point, uint32_t keys, QPoint global) {
     BeginHandGrab({global.x(), global.y()});
     return;
   }
-  TPushedState pressing(doc.State(), MousePressState);
-  PressPrologue();
   CancelMode();
   if (mode == MouseModeKind::HandGrab) Command(NormalModeCommand);
 

@@ -42,6 +42,8 @@ public:
   virtual void DragTo(TDocForm& form, TPoint point, uint32_t keys) = 0;
   // apply false drops the drag without a change (the capture was lost).
   virtual void EndDrag(TDocForm& form, bool apply, uint32_t keys) = 0;
+  // The frame or lines drawn for the drag in the window go; the next move draws them again.
+  virtual void HideFeedback(TDocForm& form) { (void)form; }
   // While a table handle or border is dragged: where the dragged point may go (document pixels)
   // and whether the drag moves only sideways (a vertical border). False otherwise.
   virtual bool TableDragRange(TRect& range, bool& sidewaysOnly) const {

@@ -376,6 +376,10 @@ void TDocMouseDrags::HideFeedback() {
   if (FOverlay) FOverlay->hide();
 }
 
+void TDocMouseDrags::HideFeedback(TDocForm& form) {
+  if (FOverlay && FOverlay->parentWidget() == &form) FOverlay->hide();
+}
+
 bool TDocMouseDrags::BeginResize(TDocForm& form, const THitTestInfo& info, TPoint point) {
   if (!info.Obj || info.ObjHandle < 1 || info.ObjHandle > 8) return false;
   TDoc& doc = *form.Doc();

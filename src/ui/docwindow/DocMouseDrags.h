@@ -79,6 +79,7 @@ public:
   void DragTo(TDocForm& form, TPoint point, uint32_t keys) override;
   void EndDrag(TDocForm& form, bool apply, uint32_t keys) override;
   bool TableDragRange(TRect& range, bool& sidewaysOnly) const override;
+  void HideFeedback(TDocForm& form) override;
 
   // The feedback drawn now, in window pixels; empty when none.
   TRect FeedbackRect() const;

@@ -35,9 +35,9 @@ bool TDocWindowPaintHost::HasFocus(TDoc& doc) {
 // take it off the screen first.
 void TDocWindowPaintHost::HideCaret(TDoc&) {}
 
-void TDocWindowPaintHost::CancelFeedback(TDoc& doc) {
-  if (TDocForm* form = DocFormOf(doc)) form->CancelFeedback();
-}
+// Likewise the drag feedback: the drop caret is drawn over the painted pixels and the frames are
+// widgets of their own.
+void TDocWindowPaintHost::CancelFeedback(TDoc&) {}
 
 void TDocWindowPaintHost::MarkCaretToShow(TDoc& doc) {
   if (TDocForm* form = DocFormOf(doc)) form->MarkCaretToShow();

@@ -93,6 +93,25 @@ void TRuler::Refresh() {
   if (changed) Draw(model);
 }
 
+void TRuler::FollowScroll() {
+  if (FDrag.Kind == RulerDragKind::None) {
+    Refresh();
+    return;
+  }
+  if (FRefreshBlocked || !FHost.RulerWindowReady()) return;
+  // The drag keeps the values it took at the press; only where the page now stands is new.
+  const TRulerModel fresh = FHost.BuildRulerModel(FVertical);
+  if (fresh.PageIndex != FDragModel.PageIndex) return;
+  for (TRulerModel* model : {&FModel, &FDragModel}) {
+    model->PageRect = fresh.PageRect;
+    model->TextOrigin = fresh.TextOrigin;
+    model->ScrollX = fresh.ScrollX;
+    model->ScrollY = fresh.ScrollY;
+  }
+  Recompute();
+  update();
+}
+
 void TRuler::CancelMode() {
   FModel = TRulerModel{};
   if (!FRefreshBlocked) Refresh();
@@ -163,6 +182,7 @@ void TRuler::mouseMoveEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   if (FDrag.Kind != RulerDragKind::None) {
     DragMove(point, (event->modifiers() & Qt::AltModifier) != 0);
+    if (FDrag.Kind != RulerDragKind::None) FHost.RulerDragAt(FVertical, point.x(), point.y());
     event->accept();
     return;
   }

@@ -44,6 +44,8 @@ public:
 
   // Reads the model from the document and redraws when something the ruler shows changed.
   void Refresh();
+  // The view scrolled: the ruler's scale moves with the page, a marker being dragged with it.
+  void FollowScroll();
   // Takes a model, computes its geometry and repaints.
   void Draw(const TRulerModel& model);
   TRulerHit HitTest(QPoint point) const;

@@ -27,6 +27,13 @@ public:
   virtual void CancelWindowMouse() {}
   // A marker is no longer held: the window's caret, kept away while it was, may show again.
   virtual void RulerDragEnded() {}
+  // The mouse holding a marker is at (x, y) in the ruler's pixels: beyond the ruler's ends the
+  // window scrolls the document that way until it comes back.
+  virtual void RulerDragAt(bool vertical, int32_t x, int32_t y) {
+    (void)vertical;
+    (void)x;
+    (void)y;
+  }
   // A double click runs the dialog that belongs to the ruler part; the Tabs dialog gets the tab
   // stop to show as its parameter.
   virtual void RunRulerCommand(int32_t) {}

@@ -23,6 +23,7 @@
 #include "foundation/UndefValue.h"
 #include "foundation/Units.h"
 #include "platform/ISoundEvents.h"
+#include "ui/commands/HotKeyManager.h"
 #include "ui/docwindow/Ruler.h"
 
 namespace tessarin {
@@ -298,6 +299,8 @@ void TRuler::DragPress(QPoint point, bool alt) {
       return;
   }
   grabMouse();
+  // Esc ends the drag wherever the keyboard is.
+  if (HotKeyManagerExists()) HotKeyManager().RegisterEscapeHotKey();
 }
 
 void TRuler::DragMove(QPoint point, bool alt) {

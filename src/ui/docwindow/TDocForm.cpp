@@ -45,6 +45,7 @@
 #include "foundation/TServiceBitmap.h"
 #include "foundation/Utf8.h"
 #include "platform/ISoundEvents.h"
+#include "ui/commands/HotKeyManager.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/docwindow/DocDragDrop.h"
 #include "ui/docwindow/DocMouse.h"
@@ -171,6 +172,15 @@ TDocFormLayoutInput TDocForm::LayoutInput(const TRect& client) const {
     in.VertRangeEmpty = view.Extent().Height <= 0;
   }
   return in;
+}
+
+bool TDocForm::MouseCaptured() { return (FFlags & MouseCaptureMask) != 0 || RulerDragging(); }
+
+void TDocForm::CancelCaptureByEscape() {
+  if (HotKeyManagerExists()) HotKeyManager().UnregisterEscapeHotKey();
+  SetFlag(DocFormFlag::EscapeSwallowed, true);
+  CancelRulerDrags();
+  CancelWindowMouse();
 }
 
 bool TDocForm::RulerDragging() {
@@ -377,8 +387,16 @@ void TDocForm::CancelRulerDrags() {
     if (auto* r = qobject_cast<TRuler*>(ruler)) r->CancelDrag();
 }
 
+// What a mouse operation draws over the text goes when the operation ends or is cut short: the
+// drop caret and the frame or lines of a resize or table drag. The mark of panning is painted
+// with the text while panning lasts and goes with the next paint.
 void TDocForm::CancelFeedback() {
-  // Hook: drag feedback (drop caret, resize frame, border lines, pan mark) is removed here.
+  if ((FFlags & MouseFlag::DropCaret) != 0 && IsReady()) HideCaret();
+  HideDragFrames();
+}
+
+void TDocForm::HideDragFrames() {
+  if (IDocMouseDrags* drags = DocMouseEnvironment().Drags) drags->HideFeedback(*this);
 }
 
 bool TDocForm::HitTest(int32_t x, int32_t y, THitTestInfo& info, uint8_t storySet) {
@@ -621,6 +639,8 @@ void TDocForm::mousePressEvent(QMouseEvent* event) {
   HideZavuzAvevList();
   FMouse->Press(event);
   event->accept();
+  // While the press holds the mouse, Esc ends it wherever the keyboard is.
+  if (MouseCaptured() && HotKeyManagerExists()) HotKeyManager().RegisterEscapeHotKey();
 }
 
 void TDocForm::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -636,13 +656,50 @@ void TDocForm::mouseMoveEvent(QMouseEvent* event) {
 void TDocForm::mouseReleaseEvent(QMouseEvent* event) {
   FMouse->Release(event);
   event->accept();
+  if (!MouseCaptured() && HotKeyManagerExists()) HotKeyManager().UnregisterEscapeHotKey();
 }
 
 void TDocForm::CancelWindowMouse() {
   if (IsReady()) FMouse->CancelMode();
 }
 
+void TDocForm::RulerDragAt(bool vertical, int32_t x, int32_t y) {
+  QWidget* ruler = vertical ? FVerRuler : FRuler;
+  const bool beyond = vertical ? (y < 0 || y > ruler->height()) : (x < 0 || x > ruler->width());
+  if (!beyond) {
+    if (FAutoScrollRuler) {
+      FAutoScrollRuler = nullptr;
+      EndAutoScroll();
+    }
+    return;
+  }
+  FAutoScrollRuler = ruler;
+  BeginAutoScroll({x, y}, false);
+}
+
+// One step of the autoscroll of a ruler drag: the view moves toward the side the mouse is
+// beyond, and the marker follows the mouse over the moved view.
+void TDocForm::RulerAutoScrollTick() {
+  auto* ruler = qobject_cast<TRuler*>(FAutoScrollRuler.data());
+  if (!ruler || !ruler->MouseOperationMarked()) {
+    FAutoScrollRuler = nullptr;
+    EndAutoScroll();
+    return;
+  }
+  const TRulerGeometry& geometry = ruler->Geometry();
+  const int32_t length = ruler->Vertical() ? ruler->height() : ruler->width();
+  if (!AutoScrollBy(RulerAutoScroll(ruler->Vertical(), length, FAutoScrollPoint, geometry.TextStart, geometry.TextEnd)))
+    return;
+  ruler->FollowScroll();
+  ruler->DragMove(QPoint(FAutoScrollPoint.X, FAutoScrollPoint.Y), false);
+}
+
 void TDocForm::RulerDragEnded() {
+  if (FAutoScrollRuler) {
+    FAutoScrollRuler = nullptr;
+    EndAutoScroll();
+  }
+  if (!MouseCaptured() && HotKeyManagerExists()) HotKeyManager().UnregisterEscapeHotKey();
   if (IsReady() && hasFocus()) RecreateCaret();
 }
 
@@ -814,6 +871,10 @@ void TDocForm::LimitTableDragScroll(TPoint origin, TPoint& target) const {
 
 void TDocForm::AutoScrollTick() {
   if (!IsReady()) return;
+  if (FAutoScrollRuler) {
+    RulerAutoScrollTick();
+    return;
+  }
   // Only a running mouse operation scrolls; one that ended without a release reaching the window
   // stops it.
   if ((FFlags & MouseOperationMask) == 0) {
@@ -821,17 +882,24 @@ void TDocForm::AutoScrollTick() {
     return;
   }
   const int64_t elapsed = QDateTime::currentMSecsSinceEpoch() - FAutoScrollStart;
-  const TAutoScrollMove move = TextAutoScroll(FTextArea, FAutoScrollPoint, FAutoScrollDragging, elapsed);
-  if (move.DX == 0 && move.DY == 0) return;
+  AutoScrollBy(TextAutoScroll(FTextArea, FAutoScrollPoint, FAutoScrollDragging, elapsed));
+  // Hook: the drag feedback is drawn again and the mouse move replayed by the mouse code.
+}
+
+// False when the view stays where it is (the move is none, or the view is at its end already).
+bool TDocForm::AutoScrollBy(const TAutoScrollMove& move) {
+  if (move.DX == 0 && move.DY == 0) return false;
   TDoc& doc = *FDoc;
   const TPoint origin = doc.View().ScrollOrigin();
   TPoint target{origin.X + move.DX, origin.Y + move.DY};
   if ((FFlags & MouseFlag::TableDrag) != 0) LimitTableDragScroll(origin, target);
   doc.View().ClampScrollPos(doc.ViewHost(), target);
-  if (target == origin) return;
-  CancelFeedback();
+  if (target == origin) return false;
+  // The frames stand where the text was; the next move draws them over the scrolled text. The
+  // drop caret is drawn over the new pixels anyway.
+  HideDragFrames();
   doc.View().ScrollTo(doc.ViewHost(), target);
-  // Hook: the drag feedback is drawn again and the mouse move replayed by the mouse code.
+  return true;
 }
 
 void TDocForm::DetachAndClose() {

@@ -4,6 +4,7 @@
 // edits the document by itself.
 #pragma once
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -70,6 +71,9 @@ enum : uint32_t {
   HitTestAtCaret = 0x10000000,
   WholeClientTextArea = 0x20000000,
   PreviewDocument = 0x40000000,  // shown inside a preview: never a caret
+  // The Esc that just ended a mouse operation from outside the window: the rest of that
+  // keystroke (its repeats) does nothing more here.
+  EscapeSwallowed = 0x80000000,
 };
 }  // namespace DocFormFlag
 
@@ -106,11 +110,18 @@ public:
   // The window became the active child of the main window; previous is the document that was
   // active until now.
   void Activated(TDoc* previous);
-  // Removes transient drawing; the drag feedback code hooks in here.
+  // Removes transient drawing: the drop caret and the drag frames.
   void CancelFeedback();
+  void HideDragFrames();
   bool HitTest(int32_t x, int32_t y, THitTestInfo& info, uint8_t storySet);
   // The same at a document point, without what the mouse keeps of the table under it.
   bool HitTestDocPoint(TPoint docPoint, THitTestInfo& info);
+
+  // A mouse operation holds the mouse: one of the window's own, or a ruler marker's drag.
+  bool MouseCaptured();
+  // Esc pressed during such an operation ends it from outside (the key is the program's then);
+  // the window's own Esc actions stay out of that keystroke.
+  void CancelCaptureByEscape();
 
   uint32_t Flags() const { return FFlags; }
   void SetFlag(uint32_t flag, bool on) { FFlags = on ? FFlags | flag : FFlags & ~flag; }
@@ -143,6 +154,8 @@ public:
   QLabel* PageHintWindow() const { return FPageHint; }
   // One autoscroll step of the text, as the timer runs it.
   void AutoScrollTick();
+  void RulerAutoScrollTick();
+  bool AutoScrollBy(const TAutoScrollMove& move);
   void BeginAutoScroll(TPoint clientPoint, bool draggingText);
   void EndAutoScroll();
   bool AutoScrolling() const { return FAutoScroll.isActive(); }
@@ -188,6 +201,7 @@ public:
   TDoc* RulerDocument() override { return IsReady() ? FDoc : nullptr; }
   void CancelWindowMouse() override;
   void RulerDragEnded() override;
+  void RulerDragAt(bool vertical, int32_t x, int32_t y) override;
   void RunRulerCommand(int32_t command) override;
   void RunRulerCommand(int32_t command, int32_t param) override;
 
@@ -254,6 +268,8 @@ private:
   TPoint FAutoScrollPoint;
   int64_t FAutoScrollStart = 0;
   bool FAutoScrollDragging = false;
+  // The ruler whose marker drag the autoscroll serves; none for the window's own operations.
+  QPointer<QWidget> FAutoScrollRuler;
   // The page hint: its window, the page and text shown, the right edge so far.
   QLabel* FPageHint = nullptr;
   int32_t FHintPage = int32_t(0x80000000);

@@ -252,8 +252,7 @@ void TInsertCommands::InsertFiles(TDoc& doc) {
   const int32_t format =
       choice.FilterIndex >= 1 && choice.FilterIndex - 1 < DocFormatCount ? choice.FilterIndex - 1 : DetectDocFormat;
   for (const std::filesystem::path& file : choice.Files) {
-    PasteString(doc, file, format);
-    if (FHooks.InsertedDocs) FHooks.InsertedDocs->Add(file);
+    if (PasteString(doc, file, format) && FHooks.InsertedDocs) FHooks.InsertedDocs->Add(file);
   }
 }
 

@@ -268,8 +268,7 @@ TAutoList* TMainFormServices::HighlightedList() {
 }
 
 std::vector<std::filesystem::path> TMainFormServices::ChoosePictures(const std::string& folder) {
-  // The main window's picture dialog keeps the folders pictures came from; the files chosen
-  // join the history of inserted pictures.
+  // The main window's picture dialog keeps the folders pictures came from.
   if (TFileDialogSet* dialogs = FForm.FileDialogs(); dialogs && dialogs->OpenPicDlg) {
     TExOpenDialog& dialog = *dialogs->OpenPicDlg;
     if (!folder.empty()) {
@@ -283,10 +282,7 @@ std::vector<std::filesystem::path> TMainFormServices::ChoosePictures(const std::
       else if (OptionsExist()) dialog.SetInitialDir(Options().Internal.InitDir);
     }
     if (!dialog.Execute()) return {};
-    std::vector<std::filesystem::path> files = dialog.Files();
-    if (HasDocDispatcher())
-      for (const std::filesystem::path& file : files) DocDispatcher().RecentList(TRecentList::InsertPictureFiles).Add(file);
-    return files;
+    return dialog.Files();
   }
   const QStringList names = QFileDialog::getOpenFileNames(
       &FForm, "Open Picture", QString::fromStdString(folder),
@@ -294,6 +290,10 @@ std::vector<std::filesystem::path> TMainFormServices::ChoosePictures(const std::
   std::vector<std::filesystem::path> files;
   for (const QString& name : names) files.emplace_back(name.toStdString());
   return files;
+}
+
+void TMainFormServices::PictureInserted(const std::filesystem::path& file) {
+  if (HasDocDispatcher()) DocDispatcher().RecentList(TRecentList::InsertPictureFiles).Add(file);
 }
 
 bool TMainFormServices::ExecuteTabsDialog(TDoc& doc, int32_t position, int32_t& defaultTab, int32_t& tabTable) {

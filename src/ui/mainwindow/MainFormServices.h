@@ -72,6 +72,7 @@ public:
   bool ConfirmOptional(int32_t index, const std::string& text) override;
   void StyleListChanged() override;
   std::vector<std::filesystem::path> ChoosePictures(const std::string& folder) override;
+  void PictureInserted(const std::filesystem::path& file) override;
   bool ExecuteTabsDialog(TDoc& doc, int32_t position, int32_t& defaultTab, int32_t& tabTable) override;
   void FollowHyperlink(const std::string& target) override;
   void ShowGoTo(uint8_t targetKind) override;

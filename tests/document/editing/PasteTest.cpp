@@ -615,11 +615,11 @@ TEST_F(TPasteTest, APicturePastedWithHtmlIsFetchedOnlyWhenAllowedAndSafe) {
     int32_t Width;  // twips of the picture pasted: 16 px the clipboard's, 32 the download, 64 the file
     int32_t Fetches;
   } cases[] = {
-      {"https://example.com/big.png", false, false, 16 * 15, 0},
-      {"https://example.com/big.png", true, false, 32 * 15, 1},
-      {"http://example.com/big.png", true, false, 16 * 15, 0},
-      {"https://127.0.0.1/big.png", true, false, 16 * 15, 0},
-      {"https://192.168.0.10/big.png", true, false, 16 * 15, 0},
+      {"http://example.com/big.png", false, false, 16 * 15, 0},
+      {"http://example.com/big.png", true, false, 32 * 15, 1},
+      {"https://example.com/big.png", true, false, 16 * 15, 0},
+      {"http://127.0.0.1/big.png", true, false, 16 * 15, 0},
+      {"http://192.168.0.10/big.png", true, false, 16 * 15, 0},
       {"file://" + local.string(), true, false, 16 * 15, 0},
       {"file://" + local.string(), false, true, 64 * 15, 0},
   };
@@ -651,18 +651,20 @@ TEST_F(TPasteTest, ARelativePictureAddressIsTakenFromThePageTheHtmlCameFrom) {
   std::ofstream(folder / "pics" / "local.png", std::ios::binary) << PngBytes(64, 32);
   const std::string page = "file://" + (folder / "page.html").string();
   std::string wide;
-  for (const char c : std::string("https://example.com/a/b.html")) wide += std::string{c, '\0'};
+  for (const char c : std::string("http://example.com/a/b.html")) wide += std::string{c, '\0'};
   const struct {
     std::string Mime, Source, Address;
     int32_t Width;  // twips: 16 px the clipboard's own picture, 32 the download, 64 the file
     std::string Fetched, Asked;
   } cases[] = {
-      {ClipboardMime::HtmlFragment, "Version:0.9\r\nSourceURL:https://example.com/news/page.html\r\n", "img/big.png",
+      {ClipboardMime::HtmlFragment, "Version:0.9\r\nSourceURL:http://example.com/news/page.html\r\n", "img/big.png",
        32 * 15, "https://example.com/news/img/big.png", ""},
       {ClipboardMime::HtmlFragment, "Version:0.9\r\nSourceURL:" + page + "\r\n", "pics/local.png", 64 * 15, "",
        (folder / "pics" / "local.png").string()},
       {"text/x-moz-url-priv", wide, "../c.png", 32 * 15, "https://example.com/c.png", ""},
-      {"text/x-moz-url-priv", "https://example.com/a/b.html\n", "/c.png", 32 * 15, "https://example.com/c.png", ""},
+      {"text/x-moz-url-priv", "http://example.com/a/b.html\n", "/c.png", 32 * 15, "https://example.com/c.png", ""},
+      // A page read over HTTPS names its pictures by secure addresses, which are never fetched.
+      {"text/x-moz-url-priv", "https://example.com/a/b.html\n", "/c.png", 16 * 15, "", ""},
       {"", "", "img/big.png", 16 * 15, "", ""},
   };
   for (const auto& c : cases) {

@@ -647,6 +647,15 @@ TEST_F(TTableEditingTest, SplittingACellGivesTheRemainderToTheFirstPiece) {
                                                    "+{4}", "+{5}", "After|"}));
   EXPECT_EQ(RowsText(*doc), (std::vector<std::string>{"0 1000 2000^ h0", "0 1000 2000| h0"}));
   doc->Undo(false);
+
+  // Both at once: the piece moved into the new row is split into columns like the first one.
+  Options().Internal.SplitCellsCols = 2;
+  Options().Internal.SplitCellsRows = 2;
+  PerformAndCheckUndo(*doc, otSplitCells, {}, "two columns and two rows");
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+p1|", "+p2{4}", "+p3{4}", "+b{4}", "+{5}", "+p4{4}", "+p5{4}",
+                                                   "+{4}", "+{5}", "After|"}));
+  EXPECT_EQ(RowsText(*doc), (std::vector<std::string>{"0 500 1000 2000^ h0", "0 500 1000 2000| h0"}));
+  doc->Undo(false);
 }
 
 // The selection as "first par-last par" per range of whole paragraphs (neighbouring ranges

@@ -254,6 +254,35 @@ TEST(DocFormLayoutTest, DraggedTextWaitsTwoHundredMillisecondsBeforeScrolling) {
   EXPECT_NE(TextAutoScroll(area, selecting, false, 0).DY, 0);
 }
 
+// A ruler scrolls along its own length only, from its ends; the vertical one only while the
+// page's end is near its own end (else there is nothing more to bring into view that way).
+TEST(DocFormLayoutTest, ARulerDragScrollsAlongTheRulerFromItsEnds) {
+  const struct {
+    const char* Name;
+    bool Vertical;
+    TPoint Point;
+    int32_t Top, Bottom;  // the vertical ruler's top and bottom markers
+    int32_t DX, DY;
+  } cases[] = {
+      {"left of the horizontal ruler", false, {-30, 50}, 0, 0, -17, 0},
+      {"right of it", false, {530, -40}, 0, 0, 17, 0},
+      {"over it, above or below", false, {200, -40}, 0, 0, 0, 0},
+      {"above the vertical ruler, its top marker near", true, {5, -10}, 19, 380, 0, -6},
+      {"above, its top marker far down", true, {5, -10}, 20, 380, 0, 0},
+      {"below, its bottom marker near the end", true, {5, 420}, 0, 381, 0, 11},
+      {"below, its bottom marker well inside", true, {5, 420}, 0, 380, 0, 0},
+  };
+  for (const auto& c : cases) {
+    TPoint point = c.Point;
+    const int32_t length = c.Vertical ? 400 : 500;
+    const TAutoScrollMove move = RulerAutoScroll(c.Vertical, length, point, c.Top, c.Bottom);
+    EXPECT_EQ(move.DX, c.DX) << c.Name;
+    EXPECT_EQ(move.DY, c.DY) << c.Name;
+    EXPECT_EQ(point.X, c.Point.X + c.DX) << c.Name << ": the point moves out with the step";
+    EXPECT_EQ(point.Y, c.Point.Y + c.DY) << c.Name;
+  }
+}
+
 TEST(DocFormLayoutTest, PageHintTextAndTheRowUnderTheMiddle) {
   const std::u16string longHeading(130, u'x');
   EXPECT_EQ(CutHeadingText(longHeading), std::u16string(100, u'x') + u"\u2026");

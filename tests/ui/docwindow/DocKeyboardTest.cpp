@@ -178,6 +178,55 @@ TEST_F(DocKeyboardTest, TypingIntoSeveralRangesGoesOnAtEveryPlaceAndEachKeystrok
   EXPECT_EQ(std::count(text.begin(), text.end(), 'w'), 1) << text;
 }
 
+// Ctrl going down over a single selection (a caret counts) and coming up again are told to the
+// main window; over several ranges the press is Ctrl's own business.
+TEST_F(DocKeyboardTest, CtrlDownOverASingleSelectionAndCtrlUpAreToldToTheMainWindow) {
+  Open("aaa bbb ccc\\par");
+  std::vector<bool> told;
+  DocKeyEnvironment().CtrlChanged = [&](TDocForm& form, bool down) {
+    EXPECT_EQ(&form, DocFormOf(*FDoc));
+    told.push_back(down);
+  };
+  Key(Qt::Key_Control, Qt::ControlModifier);
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
+  told.clear();
+  FDoc->Selection().GetRange(0) = {{0, 0, 0, 0}, {0, 3, 0, 0}};
+  Key(Qt::Key_Control, Qt::ControlModifier);
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
+  told.clear();
+  TCompoundFragment& selection = FDoc->Selection();
+  selection.SetCount(2);
+  for (int32_t i = 0; i < 2; ++i) selection.GetRange(i) = {{0, i * 4, 0, 0}, {0, i * 4 + 3, 0, 0}};
+  Key(Qt::Key_Control, Qt::ControlModifier);
+  EXPECT_EQ(told, (std::vector<bool>{false}));
+}
+
+// The keystroke whose Esc ended a mouse operation from outside the window asks nothing more of
+// the window, however long the key is held; the next keystroke is an ordinary Esc again.
+TEST_F(DocKeyboardTest, TheEscThatEndedAMouseOperationDoesNothingMoreHere) {
+  TDocForm& form = Open("aaa bbb\\par");
+  std::vector<int32_t> commands;
+  DocFormEnvironment().FullScreen = [] { return true; };
+  DocFormEnvironment().ExecuteCommand = [&](int32_t command) { commands.push_back(command); };
+  form.CancelCaptureByEscape();
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+  QApplication::sendEvent(&form, &repeat);
+  QApplication::sendEvent(&form, &repeat);
+  EXPECT_TRUE(commands.empty());
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&form, &release);
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(commands, (std::vector<int32_t>{7000}));
+  // A release that went elsewhere leaves the next press swallowed, and only that one.
+  commands.clear();
+  form.CancelCaptureByEscape();
+  Key(Qt::Key_Escape);
+  EXPECT_TRUE(commands.empty());
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(commands, (std::vector<int32_t>{7000}));
+  DocFormEnvironment() = {};
+}
+
 TEST_F(DocKeyboardTest, NothingHappensWhileAWholeDocumentPassRuns) {
   Open("Hello\\par");
   CaretAt(0, 1);

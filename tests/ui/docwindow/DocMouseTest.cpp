@@ -816,6 +816,39 @@ TEST_F(DocMouseTest, ACellBorderDragIsHandedOnAndEndsWithTheReleaseOrTheCancel) 
   EXPECT_EQ(Selected(), "") << "a border drag selects nothing";
 }
 
+// A cancelled operation leaves nothing of itself on the screen: the drag's frame or lines go,
+// and so does what it told the status bar, a plain selection drag's included.
+TEST_F(DocMouseTest, ACancelTakesAwayTheFeedbackAndTheStatusText) {
+  struct THidingDrags final : IDocMouseDrags {
+    int32_t Hidden = 0;
+    bool BeginResize(TDocForm&, const THitTestInfo&, TPoint) override { return false; }
+    bool BeginTableDrag(TDocForm&, const THitTestInfo&, TPoint, uint32_t) override { return true; }
+    void DragTo(TDocForm&, TPoint, uint32_t) override {}
+    void EndDrag(TDocForm&, bool, uint32_t) override {}
+    void HideFeedback(TDocForm&) override { ++Hidden; }
+  } drags;
+  Load(TwoRowTable);
+  DocMouseEnvironment().Drags = &drags;
+  std::vector<std::u16string> status;
+  DocMouseEnvironment().ShowStatusText = [&](const std::u16string& text) { status.push_back(text); };
+  const TPoint border = Scan(At(5, 0), -8, 8, [](const THitTestInfo& i) { return i.CellBorder == CellBorderKind::Left; });
+  Mouse().LeftPress(border, Left, false, Screen(border));
+  ASSERT_TRUE(Mouse().Flags() & MouseFlag::TableDrag);
+  Mouse().CancelMode();
+  EXPECT_GE(drags.Hidden, 1);
+  ASSERT_FALSE(status.empty());
+  EXPECT_EQ(status.back(), u"");
+
+  status.clear();
+  Mouse().LeftPress(At(0, 1), Left, false, Screen(At(0, 1)));
+  Mouse().MouseMove(At(0, 4), Left, Screen(At(0, 4)));
+  ASSERT_TRUE(Mouse().Flags() & MouseFlag::Selecting);
+  Mouse().CancelMode();
+  EXPECT_EQ(status, (std::vector<std::u16string>{u""}));
+  DocMouseEnvironment().Drags = nullptr;
+  DocMouseEnvironment().ShowStatusText = nullptr;
+}
+
 // A table border dragged to the edge of the view scrolls it, but not much past where the border
 // may go; a vertical border never scrolls the view up or down.
 TEST_F(DocMouseTest, AutoscrollOfATableDragStaysNearTheBordersRange) {
@@ -1128,6 +1161,26 @@ TEST_F(DocMouseTest, APressOrAKeyMakesTheNextSearchStartAtTheCaret) {
   QApplication::sendEvent(&DocForm(), &press);
   EXPECT_EQ(forgotten, 3);
   DocKeyEnvironment() = {};
+}
+
+// The right press that only zooms or ends a tool still ends what the keyboard and the bars had
+// going, as every press does.
+TEST_F(DocMouseTest, ARightPressInAToolModeRunsThePressPrologueFirst) {
+  Load();
+  DocMouseEnvironment().ZoomAtPoint = [](TDocForm&, const TZoomAtPointRequest&) {};
+  for (const int32_t mode : {MouseModeKind::Magnifier, MouseModeKind::PickFormat}) {
+    SCOPED_TRACE(mode);
+    Mode = mode;
+    int32_t closed = 0;
+    int32_t forgotten = 0;
+    DocMouseEnvironment().CloseBarPopups = [&] { ++closed; };
+    DocMouseEnvironment().ForgetFindPosition = [&](TDoc&) { ++forgotten; };
+    Mouse().RightPress(At(0, 6), MouseKey::RButton, {});
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(forgotten, 1);
+  }
+  DocMouseEnvironment().CloseBarPopups = nullptr;
+  DocMouseEnvironment().ForgetFindPosition = nullptr;
 }
 
 TEST_F(DocMouseTest, ARightClickOnAFieldPutsTheCaretInItFirst) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 
 #include <utility>
 #include <vector>
@@ -13,12 +14,14 @@
 #include "document/model/DocServices.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
+#include "document/model/TDocView.h"
 #include "document/model/TSection.h"
 #include "document/model/TPar.h"
 #include "foundation/TOptions.h"
 #include "foundation/TTabManager.h"
 #include "ui/docwindow/DocWindowTestFixture.h"
 #include "ui/docwindow/Ruler.h"
+#include "ui/docwindow/TDocForm.h"
 
 namespace tessarin::test {
 namespace {
@@ -221,6 +224,44 @@ TEST_F(RulerWindowDragTest, DraggingTheLeftIndentTriangleKeepsTheFirstLineAndIsO
   FDoc->Undo(true);
   EXPECT_EQ(FDoc->Par(0).Format()[ParValue::LeftIndent], 720);
   EXPECT_FALSE(FDoc->CanUndo());
+}
+
+// A marker held beyond the ruler's end scrolls the view that way, faster while the mouse stays
+// there, and the marker goes on following the mouse over the moved page; back over the ruler
+// the scrolling stops.
+TEST_F(RulerWindowDragTest, AMarkerDraggedPastTheRulersEndScrollsTheView) {
+  Open("\\li720\\fi360 Alpha beta gamma.\\par");
+  TDocForm& form = *DocFormOf(*FDoc);
+  FDoc->View().SetZoomState({300, ZoomModes::Percent});
+  FDoc->View().SetZoom(FDoc->ViewHost(), 300);
+  QApplication::processEvents();
+  TRuler& ruler = HorizontalRuler();
+  ruler.Refresh();
+  const int32_t leftX = RulerIndentX(ruler.Model(), ruler.Geometry(), 720);
+  const QPoint press(leftX, ruler.Geometry().Band.Top + RulerMetrics().IndentTriangle + 1);
+  ASSERT_EQ(ruler.HitTest(press).Part, TRulerPart::LeftIndent);
+  ruler.DragPress(press, false);
+  const QPoint beyond(ruler.width() + 30, press.y());
+  QMouseEvent move(QEvent::MouseMove, QPointF(beyond), ruler.mapToGlobal(QPointF(beyond)), Qt::NoButton,
+                   Qt::LeftButton, Qt::AltModifier);
+  QApplication::sendEvent(&ruler, &move);
+  ASSERT_TRUE(form.AutoScrolling());
+  const int32_t atEdge = ruler.Model().Format[ParValue::LeftIndent];
+  std::vector<int32_t> origins{FDoc->View().ScrollOrigin().X};
+  for (int32_t tick = 0; tick < 3; ++tick) {
+    form.AutoScrollTick();
+    origins.push_back(FDoc->View().ScrollOrigin().X);
+  }
+  EXPECT_GT(origins[1], origins[0]);
+  EXPECT_GT(origins[3] - origins[2], origins[1] - origins[0]) << "the steps grow";
+  EXPECT_EQ(FDoc->View().ScrollOrigin().Y, 0);
+  EXPECT_GT(ruler.Model().Format[ParValue::LeftIndent], atEdge) << "the marker moved on with the page";
+  QMouseEvent back(QEvent::MouseMove, QPointF(press), ruler.mapToGlobal(QPointF(press)), Qt::NoButton,
+                   Qt::LeftButton, Qt::AltModifier);
+  QApplication::sendEvent(&ruler, &back);
+  EXPECT_FALSE(form.AutoScrolling());
+  ruler.CancelDrag();
+  EXPECT_EQ(FDoc->Par(0).Format()[ParValue::LeftIndent], 720);
 }
 
 // Painting goes on during a drag (the spell check behind the typing repaints): the markers stay

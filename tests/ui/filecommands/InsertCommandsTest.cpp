@@ -289,6 +289,18 @@ TEST_F(InsertCommandsTest, InsertFilePastesEveryChosenFileAndRemembersIt) {
   EXPECT_EQ(PlainText(doc, 0), "OneTwoab|");
   EXPECT_EQ(History.Items(), (std::vector<fs::path>{second, first}));
   EXPECT_EQ(Dialogs.Titles.back(), u"Insert Document");
+
+  // A file that cannot be read goes into neither the document nor the history; the user is
+  // told why.
+  History.SetItems({});
+  choice.Files = {folder / "missing.txt", first};
+  Dialogs.Answer = choice;
+  Boxes.Answers.push_back(ModalResult::Ok);
+  commands.Execute(InsertCmd::File);
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_NE(Boxes.Asked[0].Text.find("missing.txt"), std::string::npos);
+  EXPECT_EQ(PlainText(doc, 0), "OneTwoOneab|");
+  EXPECT_EQ(History.Items(), (std::vector<fs::path>{first}));
   fs::remove_all(folder);
 }
 
