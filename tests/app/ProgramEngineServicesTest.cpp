@@ -33,6 +33,7 @@
 #include "document/model/TTextSubOperations.h"
 #include "document/model/TDocState.h"
 #include "document/layout/Caret.h"
+#include "language/autocorrect/AutoCorrectRun.h"
 #include "language/completion/ZavuzAvevCompletion.h"
 #include "document/model/TDocObject.h"
 #include "foundation/FormatDescription.h"
@@ -375,6 +376,24 @@ TEST_F(ProgramEngineServicesTest, ANewSelectionEndsTheWordCompletion) {
     EXPECT_EQ(ZavuzAvev().Completions.empty(), !keep) << "kept " << keep;
   }
   ZavuzAvev().Clear();
+}
+
+// A whole-document AutoCorrect run starts at the caret, wherever the window shows, and ends with
+// the caret in view.
+TEST_F(ProgramEngineServicesTest, AWholeDocumentAutoCorrectRunEndsWithTheCaretInView) {
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}";
+  for (int32_t i = 0; i < 200; ++i) rtf += "\\pard\\f0 Line " + std::to_string(i) + "\\par";
+  TDoc& doc = OpenRtf("run.rtf", rtf + "}");
+  {
+    TPushedState still(doc.State(), DocState::NoCaretScroll, true);
+    doc.SetCaretAt(190, 0, CaretFlag::CollapseSelection, 0);
+  }
+  ASSERT_FALSE(doc.IsCaretVisible());
+  struct TAcceptingPrompt final : IAutoCorrectPrompt {
+    int32_t Ask(TDoc&, const std::u16string&, const std::string&, int32_t) override { return 1; }
+  } prompt;
+  AutoCorrectDocument(doc, prompt);
+  EXPECT_TRUE(doc.IsCaretVisible());
 }
 
 // A document whose caret was placed where the window does not show it is scrolled to it at

@@ -20,6 +20,7 @@
 #include "foundation/TOptions.h"
 #include "foundation/WindowTexts.h"
 #include "document/model/IEditingServices.h"
+#include "document/model/ILayoutUpdate.h"
 #include "language/autocorrect/AutoCorrectTyping.h"
 #include "language/autocorrect/AutoFormatRules.h"
 #include "language/autocorrect/TAutocorrectLangOptions.h"
@@ -318,6 +319,12 @@ TAutoCorrectRunResult AutoCorrectDocument(TDoc& doc, IAutoCorrectPrompt& prompt)
   if (progress) services->EndProgress();
   for (int32_t r = 0; r < AutoCorrectRule::Count; ++r) AutoCorrectRuleDecision(r) = 0;
   for (TAutocorrectLangOptions* options : run.Languages) options->RunDecisions.clear();
+  // The user sees where the run stopped, with the last proposal's selection gone. A document
+  // without a window has nothing to scroll.
+  if (doc.ViewHost().HasWindow()) {
+    doc.ScrollToCaret(0);
+    if (ILayoutUpdate* layout = LayoutUpdate()) layout->SetCaretPos(doc, doc.Caret(), 4);
+  }
   return run.Result;
 }
 
