@@ -112,6 +112,7 @@
 #include "ui/dialogs/customize/HotKeysDialogs.h"
 #include "ui/dialogs/fields/FieldDialog.h"
 #include "ui/dialogs/fields/FootnoteDialog.h"
+#include "ui/dialogs/fields/IndexDialog.h"
 #include "ui/dialogs/fields/TocDialog.h"
 #include "ui/dialogs/format/FontFormatForm.h"
 #include "ui/dialogs/format/PageFormatForm.h"
@@ -421,6 +422,8 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"TParDialogServices::PaletteRepaintNeeded", In(&ParDialogServices(), [](auto& o) { return Probe(o.PaletteRepaintNeeded); })},
       {"TParDialogServices::ChangeDefaultTemplate", In(&ParDialogServices(), [](auto& o) { return Probe(o.ChangeDefaultTemplate); })},
       {"TParDialogServices::TabsDialog", In(&ParDialogServices(), [](auto& o) { return Probe(o.TabsDialog); })},
+      // TIndexDialogServices (ui/dialogs/fields/IndexDialog.h)
+      {"TIndexDialogServices::ActiveDoc", In(&IndexDialogServices(), [](auto& o) { return Probe(o.ActiveDoc); })},
       // TPageDialogServices (ui/dialogs/format/PageFormatForm.h)
       {"TPageDialogServices::PrinterMinMargins", In(&PageDialogServices(), [](auto& o) { return Probe(o.PrinterMinMargins); })},
       {"TPageDialogServices::ChangeDefaultTemplate", In(&PageDialogServices(), [](auto& o) { return Probe(o.ChangeDefaultTemplate); })},

@@ -49,6 +49,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A clip shows what its fields give now, in headers and footers too, not what they gave when it
+// was saved.
+void UpdateEveryField(TDoc& doc) {
+  const int32_t last = doc.ParCount() - 1;
+  if (last < 0) return;
+  TDocRange all;
+  MakeDocRange(0, 0, last, std::max(doc.Par(last).Length() - 1, 0), all);
+  UpdateAllFields(doc, nullptr, &all);
+}
+
 TClipLibPanel* ThePanel = nullptr;
 
 constexpr int32_t PathRole = Qt::UserRole + 1;
@@ -623,7 +633,7 @@ QImage TClipLibPanel::RenderPreview(const fs::path& clip, const QSize& room) {
     TDocPreviewer previewer;
     if (!previewer.OpenFile(clip, 7)) return NoneImage(room, palette);
     // Dates, pages and the like show what they are now, not what the clip was saved with.
-    if (TDoc* doc = previewer.Document()) UpdateMainStoryFields(*doc);
+    if (TDoc* doc = previewer.Document()) UpdateEveryField(*doc);
     const int32_t scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     TBitmap32 bitmap;
     if (tables) bitmap = TBitmap32::Make(std::max(8, room.width() - scrollBar), std::max(8, room.height() * 4));
@@ -673,7 +683,7 @@ void ShowClipPreviewWindow(const fs::path& clip, QWidget* parent) {
     TStandAloneDocWindows standAlone;
     TDocPreviewer previewer;
     if (!previewer.OpenFile(clip, 7)) return;
-    if (TDoc* doc = previewer.Document()) UpdateMainStoryFields(*doc);
+    if (TDoc* doc = previewer.Document()) UpdateEveryField(*doc);
     TBitmap32 bitmap;
     previewer.PaintToBitmap(bitmap, false);
     page = ToImage(bitmap);

@@ -699,7 +699,14 @@ void TReferenceCommands::EditIndex(TDoc& doc, bool modify, bool noDialog) {
       break;
     }
   } else if (modify && !field) {
-    return;
+    // Asked from outside an index: the document's first one is the one to bring up to date.
+    for (TField* candidate : doc.FieldIndex().FieldList()) {
+      if (candidate->Class != FieldClass::Field || candidate->Type != FieldTypeCode::Index) continue;
+      field = candidate;
+      SelectFields(doc, {candidate});
+      break;
+    }
+    if (!field) return;
   }
   if (field) instruction = field->Instruction;
   if (!noDialog) {

@@ -93,18 +93,34 @@ void BeginBoardPreview(TDoc& doc, const TDocRange& range) {
   preview.Shown = range;
 }
 
-bool SelectionHoldsStart(TDoc& doc, const TDocPos& start) {
-  std::vector<TDocRange> own;
-  const std::vector<TDocRange>* selection = &own;
-  if (doc.Highlighting().Step() != 0) {
-    selection = SavedByPagePreview(doc);
-    if (!selection) return false;
-  } else if (HasSelection(doc)) {
+namespace {
+
+// The selection a hover test judges: the user's own, or while a page's preview shows, the one
+// from before it; nullptr during a preview begun elsewhere. `own` holds the copy when needed.
+const std::vector<TDocRange>* SelectionToJudge(TDoc& doc, std::vector<TDocRange>& own, bool onlyRealSelection) {
+  if (doc.Highlighting().Step() != 0) return SavedByPagePreview(doc);
+  if (!onlyRealSelection || HasSelection(doc)) {
     for (int32_t i = 0; i < doc.Selection().Count(); ++i) own.push_back(doc.Selection().GetRange(i));
   }
+  return &own;
+}
+
+}  // namespace
+
+bool SelectionHoldsStart(TDoc& doc, const TDocPos& start) {
+  std::vector<TDocRange> own;
+  const std::vector<TDocRange>* selection = SelectionToJudge(doc, own, true);
+  if (!selection) return false;
   return std::any_of(selection->begin(), selection->end(), [&](const TDocRange& r) {
     return CompareDocPos(r.Start, start) <= 0 && CompareDocPos(start, r.Finish) < 0;
   });
+}
+
+bool SelectionIsRange(TDoc& doc, const TDocRange& range) {
+  std::vector<TDocRange> own;
+  const std::vector<TDocRange>* selection = SelectionToJudge(doc, own, false);
+  return selection && selection->size() == 1 && CompareDocPos(selection->front().Start, range.Start) == 0 &&
+         CompareDocPos(selection->front().Finish, range.Finish) == 0;
 }
 
 }  // namespace tessarin

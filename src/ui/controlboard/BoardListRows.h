@@ -36,5 +36,7 @@ void BeginBoardPreview(TDoc& doc, const TDocRange& range);
 // there would show nothing new. While a page's preview shows, the selection from before it is
 // asked instead; during another preview the answer is false.
 bool SelectionHoldsStart(TDoc& doc, const TDocPos& start);
+// Whether the selection is exactly the one range, judged the same way.
+bool SelectionIsRange(TDoc& doc, const TDocRange& range);
 
 }  // namespace tessarin

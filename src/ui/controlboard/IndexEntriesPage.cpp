@@ -300,8 +300,8 @@ bool TIndexPanel::viewportEvent(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
   const QListWidgetItem* hovered = itemAt(static_cast<QHelpEvent*>(event)->pos());
   const int32_t row = hovered ? this->row(hovered) : -1;
-  int32_t available = viewport()->width();
-  if (verticalScrollBar()->isVisible()) available -= verticalScrollBar()->width();
+  // The viewport already stops at the scroll bar.
+  const int32_t available = viewport()->width();
   // The placeholder of an empty list is no entry and gets no hint.
   ShowCutOffItemHint(*this, FHint, row >= 0 && row < int32_t(FEntries.size()) ? hovered : nullptr, available);
   return true;
@@ -322,11 +322,9 @@ void TIndexPanel::HoverAt(QPoint pos) {
     if (range.Start.Offset > 0) --range.Start.Offset;
     if (range.Finish.Offset < length - 1) ++range.Finish.Offset;
   }
-  if (FDoc->Highlighting().Step() == 0 && FDoc->Selection().Count() == 1 &&
-      CompareDocPos(FDoc->Selection().GetRange(0).Start, range.Start) == 0 &&
-      CompareDocPos(FDoc->Selection().GetRange(0).Finish, range.Finish) == 0)
-    return EndHover();
-  FDoc->Highlighting().BeginTemporaryHighlight(nullptr, range, false);
+  // The entry the selection already is shows itself, also while a preview stands in for it.
+  if (SelectionIsRange(*FDoc, range)) return EndHover();
+  BeginBoardPreview(*FDoc, range);
   FHovering = true;
 }
 

@@ -262,6 +262,17 @@ TEST_F(ReferenceCommandsTest, UpdateIndexRebuildsTheIndexAtTheCaretWithoutADialo
   ASSERT_EQ(built.size(), 1u);
   EXPECT_EQ(WideToUtf8(built[0]), "INDEX \\c \"2\"");
   EXPECT_EQ(WideToUtf8(Internal.INDEX_Instr), "INDEX");
+
+  // With the caret outside every index, the document's first index is the one brought up to date.
+  built.clear();
+  Make("Text\n{<i}Index{>i}\n{<j}Other{>j}\n");
+  Field("i", FieldTypeCode::Index, u"INDEX \\c \"2\"");
+  Field("j", FieldTypeCode::Index, u"INDEX \\c \"3\"");
+  Place(0, 2);
+  Commands()->Execute(RefCmd::UpdateIndex);
+  ASSERT_EQ(built.size(), 1u);
+  EXPECT_EQ(WideToUtf8(built[0]), "INDEX \\c \"2\"");
+  EXPECT_EQ(Current->Caret().Par, 1) << "the index is selected for its rebuilding";
 }
 
 TEST_F(ReferenceCommandsTest, ConcordanceIsTheFirstTableOfTwoColumns) {

@@ -72,6 +72,22 @@ protected:
     doc->FieldIndex().Refresh();
     return doc;
   }
+  // A shown panel of that size listing the document's entries.
+  static std::unique_ptr<TIndexPanel> ShownPanel(TDoc& doc, int32_t width, int32_t height) {
+    auto panel = std::make_unique<TIndexPanel>(nullptr, TIndexHooks{});
+    panel->resize(width, height);
+    panel->show();
+    panel->Refresh(&doc);
+    QApplication::processEvents();
+    return panel;
+  }
+  // The mouse moved over the middle of a row.
+  static void MoveOver(TIndexPanel& panel, int32_t row) {
+    const QPoint at = panel.visualItemRect(panel.item(row)).center();
+    QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(panel.viewport()->mapToGlobal(at)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(panel.viewport(), &event);
+  }
 };
 
 TEST_F(IndexPanelTest, EachDocumentKeepsItsHighlightedEntry) {
@@ -186,6 +202,28 @@ TEST_F(IndexPanelTest, HoveringOverAnEntryPreviewsItWhileTheOptionIsOn) {
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(&panel, &leave);
   EXPECT_EQ(doc->Highlighting().Step(), 0);
+}
+
+// While one entry previews, the entry the user had selected before the preview counts as selected:
+// moving onto it ends the preview instead of previewing it.
+TEST_F(IndexPanelTest, APreviewEndsOverTheEntrySelectedBeforeIt) {
+  TQuietHighlightServices services;
+  auto doc = TwoEntries(u"XE \"one\"", u"XE \"two\"");
+  const std::unique_ptr<TIndexPanel> panel = ShownPanel(*doc, 200, 200);
+  ASSERT_EQ(panel->count(), 2);
+  Options().View.Flags |= 0x200u;
+  MoveOver(*panel, 0);
+  ASSERT_NE(doc->Highlighting().Step(), 0);
+  const TDocRange first = doc->Highlighting().HighlightedRanges().GetRange(0);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(panel.get(), &leave);
+  ASSERT_EQ(doc->Highlighting().Step(), 0);
+  doc->Selection().SetRange(first.Start.Par, first.Start.Offset, first.Finish.Par, first.Finish.Offset);
+  MoveOver(*panel, 1);
+  ASSERT_NE(doc->Highlighting().Step(), 0) << "the other entry previews";
+  MoveOver(*panel, 0);
+  EXPECT_EQ(doc->Highlighting().Step(), 0) << "the selected entry ends the preview";
+  Options().View.Flags &= ~0x200u;
 }
 
 // A row the list cuts off at the right shows whole over the row when the mouse rests on it; a

@@ -394,6 +394,8 @@ TEST_F(DocMouseTest, CtrlPressedDuringADragMakesItACopyAndReleasedAMoveAgain) {
   EXPECT_EQ(ParText(1), "Alpha Second paragraph here.");
   EXPECT_GE(status.size(), 3u) << "the status line follows the kind of drop";
   ctrl(false);
+  // The recorder dies with the test: a later cancel must not write into it.
+  DocMouseEnvironment().ShowStatusText = nullptr;
 }
 
 TEST_F(DocMouseTest, DraggingTheLastMarkOfANoteIsRefusedAndNothingMoves) {

@@ -105,9 +105,7 @@ TSaveAsWebForm::TSaveAsWebForm(TDoc& doc, const fs::path& file, const TSaveAsWeb
   HTMLFileNameEdt->setReadOnly(true);
   ChangeFileNameBtn = new QPushButton(QStringLiteral("..."), this);
   ChangeFileNameBtn->setAutoDefault(false);
-  // A title given to an earlier page of the document this session is offered again.
-  const std::u16string& webTitle = WebPageInfoOf(doc).Title;
-  TitleEdt = new QLineEdit(webTitle.empty() ? SuggestedTitle(doc) : QString::fromStdU16String(webTitle), this);
+  TitleEdt = new QLineEdit(SuggestedTitle(doc), this);
   KeywordsEdt = new QLineEdit(QString::fromStdString(options.KWrds), this);
   AuthorEdt = new QLineEdit(QString::fromStdString(options.Author), this);
   SepFldrChkBx = new QCheckBox(QStringLiteral("Store pictures in a &separate folder"), this);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "controls/MessageBoxes.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/io/TDocLoader.h"
 #include "document/layout/TBox.h"
@@ -25,6 +26,7 @@
 #include "document/model/TField.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TSection.h"
+#include "foundation/CodePages.h"
 #include "foundation/Errors.h"
 #include "foundation/TColorManager.h"
 #include "foundation/TLangManager.h"
@@ -33,6 +35,8 @@
 #include "platform/ICanvas.h"
 #include "platform/TBitmap32.h"
 #include "ui/dialogs/DialogLayout.h"
+#include "ui/dialogs/TDlgFormManager.h"
+#include "ui/dialogs/language/LanguagePicker.h"
 #include "ui/docwindow/DocWindowServices.h"
 
 namespace tessarin {
@@ -42,10 +46,9 @@ namespace {
 // The leader list's order and the codes its items stand for.
 constexpr int32_t LeaderCodes[] = {0, 3, 1, 2};
 
+// Language names are texts of the system's code page.
 QString IndexWiden8(const std::string& text) {
-  QString result;
-  for (char c : text) result += QChar(char16_t(uint8_t(c)));
-  return result;
+  return QString::fromStdU16String(AnsiToWide(text, SystemAnsiCodePage()));
 }
 
 // The preview page: as tall as a page may be, narrow margins and none at the top.
@@ -284,6 +287,7 @@ TIndexForm::TIndexForm(const std::u16string& instruction, bool columnsAllowed, Q
   ColUpDnEdt->setRange(0, 4);
   ColUpDnEdt->setEnabled(columnsAllowed);
   LangCmbBx = new QComboBox(this);
+  LangCmbBx->setItemDelegate(new TLangItemDelegate(LangCmbBx));
   HChkBx = new QCheckBox(QStringLiteral("Index &headings"), this);
 
   // An instruction without a language sorts in the language used last.
@@ -297,8 +301,8 @@ TIndexForm::TIndexForm(const std::u16string& instruction, bool columnsAllowed, Q
   if (LangManagerExists()) {
     const TLangManager& languages = GetLangManager();
     for (int32_t id : recent) LangCmbBx->addItem(IndexWiden8(languages.GetLanguageName(id)), id);
-    // The recent languages stand apart from the full list.
-    if (!recent.empty()) LangCmbBx->insertSeparator(LangCmbBx->count());
+    // The recent languages stand apart from the full list: a double line under the last of them.
+    if (!recent.empty()) LangCmbBx->setItemData(LangCmbBx->count() - 1, true, TLangItemDelegate::HistoryEndRole);
     for (const TLanguageEntry& entry : languages.Languages()) LangCmbBx->addItem(IndexWiden8(entry.Name), entry.Id);
   }
   int32_t language = LangCmbBx->findData(choice.Language);
@@ -349,6 +353,15 @@ TIndexForm::TIndexForm(const std::u16string& instruction, bool columnsAllowed, Q
   FReady = true;
   ControlChange();
   IndentedBtn->setFocus();
+}
+
+void TIndexForm::DlgButtonClick(QObject* sender) {
+  ValidatedDlgButtonClick(*this, sender, [this] {
+    if (!ColUpDnEdt->isEnabled() || ColUpDnEdt->hasAcceptableInput()) return true;
+    ShowWarning(u"The number must be between Auto and 4.");
+    ColUpDnEdt->setFocus();
+    return false;
+  });
 }
 
 void TIndexForm::ControlChange() {

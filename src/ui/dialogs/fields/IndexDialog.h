@@ -72,6 +72,8 @@ public:
   TIndexChoice Choice() const;
   std::u16string Instruction() const { return BuildIndexInstruction(Choice(), FColumnsAllowed); }
   void ControlChange();
+  // OK with a column count that is no number from Auto to 4 says so and keeps the dialog open.
+  void DlgButtonClick(QObject* sender) override;
 
   QRadioButton* IndentedBtn;
   QRadioButton* RunInBtn;

@@ -18,6 +18,7 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TPar.h"
+#include "document/model/TSubOperation.h"
 #include "foundation/TColorManager.h"
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
@@ -182,7 +183,11 @@ TStyleSample PaintStyleSample(const TDoc& source, int32_t style, const TStyleSam
   if (style < 0 || style >= source.Styles().Count()) return sample;
   std::unique_ptr<TDoc> doc = StyleSampleDoc(source, style, request);
   doc->UpdateSections();
-  LayOutForPicture(*doc, ZoomModes::Percent);
+  {
+    // Laying out a sample paints nothing: the picture is made from the layout afterwards.
+    TPushedState quiet(doc->State(), EditState::PaintingSuspended);
+    LayOutForPicture(*doc, ZoomModes::Percent);
+  }
   TPar& par = doc->Par(0);
   if (doc->PageCount() == 0 || par.LineCount() == 0) return sample;
   const TDocView& view = doc->View();

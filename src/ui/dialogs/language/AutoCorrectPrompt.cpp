@@ -156,6 +156,26 @@ void TAutocorrectForm::reject() {
   TFormEx::reject();
 }
 
+namespace {
+
+// The main window is marked while the prompt lets input run, and the mark goes however that ends.
+class TPromptWaitingMark {
+public:
+  explicit TPromptWaitingMark(const std::function<void(bool)>& mark) : FMark(mark) {
+    if (FMark) FMark(true);
+  }
+  ~TPromptWaitingMark() {
+    if (FMark) FMark(false);
+  }
+  TPromptWaitingMark(const TPromptWaitingMark&) = delete;
+  TPromptWaitingMark& operator=(const TPromptWaitingMark&) = delete;
+
+private:
+  const std::function<void(bool)>& FMark;
+};
+
+}  // namespace
+
 TAutoCorrectPromptHost::TAutoCorrectPromptHost(QWidget* mainWindow, QWidget* statusBar)
     : FMainWindow(mainWindow), FStatusBar(statusBar) {
   ShowOptions = [this](int32_t language) {
@@ -188,22 +208,15 @@ int32_t TAutoCorrectPromptHost::Ask(TDoc& doc, const std::u16string& description
     }
     FForm->Place = [this](QWidget& window) { PlaceOnBottomEdge(window, FMainWindow, FStatusBar); };
   }
-  // The mark goes however the question ends.
-  struct TWaiting {
-    const std::function<void(bool)>& Mark;
-    explicit TWaiting(const std::function<void(bool)>& mark) : Mark(mark) {
-      if (Mark) Mark(true);
-    }
-    ~TWaiting() {
-      if (Mark) Mark(false);
-    }
-    TWaiting(const TWaiting&) = delete;
-    TWaiting& operator=(const TWaiting&) = delete;
-  } waiting(MarkWaiting);
+  const TPromptWaitingMark waiting(MarkWaiting);
   return FForm->Ask(doc, description, word, language);
 }
 
-bool TAutoCorrectPromptHost::CancelledBetween() { return FForm && FForm->CancelledBetween(); }
+bool TAutoCorrectPromptHost::CancelledBetween() {
+  if (!FForm) return false;
+  const TPromptWaitingMark waiting(MarkWaiting);
+  return FForm->CancelledBetween();
+}
 
 void TAutoCorrectPromptHost::Hide() {
   if (FForm) FForm->hide();

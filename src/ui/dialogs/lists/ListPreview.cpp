@@ -70,10 +70,17 @@ std::vector<TCharFormat> BaseFormats(const TAutoList& list, const TDoc* doc, con
   const int32_t used = list.LevelsInUse();
   std::vector<TCharFormat> bases(size_t(used), UndefCharFormat());
   if (doc && !options.EditedStyle && IsRealList(options.SourceList)) {
-    std::array<TParFormat, ListLevelCount> pars;
-    std::array<TCharFormat, ListLevelCount> chars;
-    GetListLevelFormats(*doc, *options.SourceList, pars, chars);
-    for (int32_t level = 0; level < used; ++level) bases[size_t(level)] = chars[size_t(level)];
+    // The whole paragraph-mark format of the list's first paragraph (at the level, in an outline
+    // list), as the list's own paragraphs show it.
+    for (int32_t level = 0; level < used; ++level) {
+      for (int32_t p = 0; p < doc->ParCount(); ++p) {
+        const TPar& par = doc->Par(p);
+        if (doc->ListOfPar(par) != options.SourceList) continue;
+        if (used > 1 && par.Format()[ParValue::ListLevel] != level) continue;
+        bases[size_t(level)] = par.Length() > 0 ? CharFormatAtOffset(par, par.Length() - 1) : DefCharFormat();
+        break;
+      }
+    }
   } else if (doc && !options.EditedStyle && !options.SourceList) {
     // A list not yet in the document looks like the selected text would once it became one: the
     // first fitting paragraph mark of each selected range, the last range that has one winning.

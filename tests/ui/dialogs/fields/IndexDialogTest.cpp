@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <memory>
 
+#include "controls/TDlgButtons.h"
 #include "document/editing/EditTestHelpers.h"
 #include "document/model/TDoc.h"
 #include "document/model/TSection.h"
 #include "foundation/TLangManager.h"
 #include "foundation/Utf8.h"
 #include "support/OptionsFixture.h"
+#include "ui/dialogs/language/LanguagePicker.h"
 #include "ui/docwindow/DocWindowTestFixture.h"
 
 namespace tessarin::test {
@@ -70,6 +75,26 @@ TEST_F(IndexFormTest, ColumnsReadAutoAndAreOffInTables) {
   TIndexForm inTable(u"INDEX \\c \"2\" \\z \"1033\"", false);
   EXPECT_FALSE(inTable.ColUpDnEdt->isEnabled());
   EXPECT_EQ(inTable.Instruction().find(u"\\c"), std::u16string::npos);
+}
+
+// OK with a column count still being typed says what the box takes and keeps the dialog open.
+TEST_F(IndexFormTest, OkWithAnUnfinishedColumnCountKeepsTheDialogOpen) {
+  TIndexForm form(u"INDEX", true);
+  form.ColUpDnEdt->findChild<QLineEdit*>()->setText(QStringLiteral("au"));
+  ASSERT_FALSE(form.ColUpDnEdt->hasAcceptableInput());
+  QString said;
+  QTimer::singleShot(0, [&said] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) return;
+    for (const QLabel* label : box->findChildren<QLabel*>()) said += label->text();
+    if (auto* dialog = qobject_cast<QDialog*>(box)) dialog->reject();
+  });
+  form.DlgButtonClick(form.DlgButtons().Button(DlgButtonKind::Ok));
+  EXPECT_EQ(form.ModalResult(), 0);
+  EXPECT_TRUE(said.contains(QStringLiteral("between Auto and 4"))) << said.toStdString();
+  form.ColUpDnEdt->findChild<QLineEdit*>()->setText(QStringLiteral("3"));
+  form.DlgButtonClick(form.DlgButtons().Button(DlgButtonKind::Ok));
+  EXPECT_NE(form.ModalResult(), 0);
 }
 
 TEST_F(IndexFormTest, AnUnknownLanguageIsStillOffered) {
@@ -182,12 +207,14 @@ TEST_F(IndexFormTest, RecentLanguagesAreSetApartFromTheList) {
     TIndexForm form(u"INDEX \\z \"1036\"", true);
     const int32_t recent = int32_t(languages.LangHistory().size());
     ASSERT_EQ(recent, 2);
-    const auto separator = [&form](int32_t i) {
-      return form.LangCmbBx->itemData(i, Qt::AccessibleDescriptionRole).toString() == QStringLiteral("separator");
+    const auto historyEnd = [&form](int32_t i) {
+      return form.LangCmbBx->itemData(i, TLangItemDelegate::HistoryEndRole).toBool();
     };
-    EXPECT_TRUE(separator(recent));
-    EXPECT_FALSE(separator(0));
-    EXPECT_FALSE(separator(1));
+    EXPECT_TRUE(historyEnd(recent - 1));
+    EXPECT_FALSE(historyEnd(0));
+    EXPECT_FALSE(historyEnd(recent));
+    EXPECT_NE(dynamic_cast<TLangItemDelegate*>(form.LangCmbBx->itemDelegate()), nullptr)
+        << "the rows are drawn as in the other language boxes";
     EXPECT_EQ(form.LangCmbBx->currentData().toInt(), 1036);
   }
   // A user language the system did not tell is no language: one without it sorts in the next.

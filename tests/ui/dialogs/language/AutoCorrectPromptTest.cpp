@@ -98,6 +98,10 @@ TEST_F(AutoCorrectPromptTest, TheHostPlacesTheWindowMarksTheWaitAndShowsTheOptio
     });
     EXPECT_EQ(host.Ask(*doc, u"Replace", "teh", 1033), AutoCorrectAnswer::Accept);
     EXPECT_EQ(events, (std::vector<std::string>{"wait", "push text", "options", "pop", "done"}));
+    // The wait between two questions lets input run too: the window is marked for it as well.
+    events.clear();
+    EXPECT_FALSE(host.CancelledBetween());
+    EXPECT_EQ(events, (std::vector<std::string>{"wait", "done"}));
     host.Hide();
   }
 }
