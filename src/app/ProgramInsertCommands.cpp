@@ -133,6 +133,7 @@ TInsertCommandHooks TProgramParts::InsertCommandHooks(TMainForm& form, TDocDispa
   insert.Dialogs = FFileDialogs.get();
   insert.ClipLibraryFolder = [] { return OptionsExist() ? Options().ClipLib.ClipLibraryFolder : std::filesystem::path(); };
   insert.InsertedDocs = &dispatcher.RecentList(TRecentList::InsertDocFiles);
+  insert.InsertedPictures = &dispatcher.RecentList(TRecentList::InsertPictureFiles);
   insert.ForgetPreviewedFile = [] { GetEncryptionManager().ForgetPreview(); };
   insert.UpdateDocCaptions = [&form] { form.UpdateDocCaptions(); };
   if (OptionsExist()) insert.DateTimes = &Options().DateTimeFormats;

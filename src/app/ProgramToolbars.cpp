@@ -297,7 +297,8 @@ void TProgramParts::CreateToolbarManager() {
   };
   hooks.PasteFile = [](const std::filesystem::path& file) {
     TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr;
-    if (doc) PasteString(*doc, file, DetectDocFormat);
+    // Inserted again, the file moves to the top of its list.
+    if (doc && PasteString(*doc, file, DetectDocFormat)) DocDispatcher().RememberInsertedFile(file);
   };
   hooks.CurrentLanguage = [] {
     TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr;

@@ -659,7 +659,8 @@ bool TPasteRun::PrepareSource(int32_t targetPar, bool keepTables) {
   } else {
     loaded = LoadClipboard(parCount);
   }
-  if (Data.Kind == PasteSource::File) GFileSourceRead = loaded;
+  // A picture counts as read once loaded; a document only when it gives something to insert.
+  if (Data.Kind == PasteSource::File && IsPictureFileName(Data.FileName)) GFileSourceRead = loaded;
   if (!loaded || Temp->StoryCount(Story::Main) == 0) return false;
 
   FlattenSource(*Temp, !keepTables, story != Story::Main || tableTarget, parCount);
@@ -667,6 +668,7 @@ bool TPasteRun::PrepareSource(int32_t targetPar, bool keepTables) {
   const int32_t first = Temp->StoryFirstPar(Story::Main);
   if (Temp->StoryCount(Story::Main) == 1 && Temp->Par(first).Length() == 0) return false;
   Info.Empty = false;
+  if (Data.Kind == PasteSource::File) GFileSourceRead = true;
   Info.ParCount = std::clamp(parCount, 0, Temp->StoryCount(Story::Main));
   if (Doc.FileSettings().DefaultInputLanguage != 0) SetContentLanguage(*Temp, Doc.FileSettings().DefaultInputLanguage);
   if (TheClipInsertion.Inserting) {

@@ -159,7 +159,8 @@ bool IsPictureFileName(const std::filesystem::path& file);
 // The body of the paste operation, inside an open operation.
 void PasteFragment(TDoc& doc, const TPasteData& data);
 // Inserts a file at the selection as a paste operation of its own; false when the file could not
-// be read (the reader has told the user why), so that it joins no list of inserted files.
+// be read (the reader has told the user why) or gave nothing to insert, so that it joins no list
+// of inserted files.
 bool PasteString(TDoc& doc, const std::filesystem::path& fileName, int32_t fileFormat);
 
 // Installs the paste body with the edit-action dispatcher and as the paste behind symbols, the

@@ -252,7 +252,9 @@ void TInsertCommands::InsertFiles(TDoc& doc) {
   const int32_t format =
       choice.FilterIndex >= 1 && choice.FilterIndex - 1 < DocFormatCount ? choice.FilterIndex - 1 : DetectDocFormat;
   for (const std::filesystem::path& file : choice.Files) {
-    if (PasteString(doc, file, format) && FHooks.InsertedDocs) FHooks.InsertedDocs->Add(file);
+    if (PasteString(doc, file, format)) {
+      if (TFileList* list = IsPictureFileName(file) ? FHooks.InsertedPictures : FHooks.InsertedDocs) list->Add(file);
+    }
   }
 }
 

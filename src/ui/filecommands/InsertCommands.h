@@ -60,6 +60,8 @@ struct TInsertCommandHooks {
   IFileDialogs* Dialogs = nullptr;
   // The history of inserted documents; nullptr: none is kept.
   TFileList* InsertedDocs = nullptr;
+  // A picture inserted as a file joins the pictures' list instead.
+  TFileList* InsertedPictures = nullptr;
   std::function<void()> ForgetPreviewedFile;
   std::function<void()> UpdateDocCaptions;
   std::function<void()> ShowInsertSymbol;

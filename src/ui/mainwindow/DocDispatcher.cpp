@@ -720,7 +720,7 @@ void TDocDispatcher::DropFiles(const std::vector<fs::path>& files, TDropMode mod
   for (size_t n = 0; n < files.size(); ++n) {
     const fs::path& file = files[n];
     if (mode == TDropMode::InsertFiles) {
-      PasteString(*doc, file, int32_t(DetectDocFormat));
+      if (PasteString(*doc, file, int32_t(DetectDocFormat))) RememberInsertedFile(file);
     } else {
       if (n > 0) {
         TypeCharacters(*doc, u" ");
@@ -936,6 +936,10 @@ int32_t TDocDispatcher::DefaultSaveFormat() {
 }
 
 void TDocDispatcher::AddRecentDocument(const fs::path& file) { RecentList(TRecentList::RecentDocs).Add(file); }
+
+void TDocDispatcher::RememberInsertedFile(const fs::path& file) {
+  RecentList(IsPictureFileName(file) ? TRecentList::InsertPictureFiles : TRecentList::InsertDocFiles).Add(file);
+}
 
 bool TDocDispatcher::ForceTemplatesFolder(fs::path& folder) {
   folder = FTemplatesFolder;

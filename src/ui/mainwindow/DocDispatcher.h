@@ -266,6 +266,8 @@ public:
 
   // IDocDispatcher
   TFileList& RecentList(TRecentList list) override;
+  // A file inserted into a document joins the pictures' or the documents' list of inserted files.
+  void RememberInsertedFile(const std::filesystem::path& file);
   TOpenDocuments OpenDocuments() const override;
   void SetDocsToReload(const std::string& docs, const std::filesystem::path& activate) override;
   std::filesystem::path TemplatesFolder() const override { return FTemplatesFolder; }

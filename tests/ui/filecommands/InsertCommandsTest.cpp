@@ -301,6 +301,16 @@ TEST_F(InsertCommandsTest, InsertFilePastesEveryChosenFileAndRemembersIt) {
   EXPECT_NE(Boxes.Asked[0].Text.find("missing.txt"), std::string::npos);
   EXPECT_EQ(PlainText(doc, 0), "OneTwoOneab|");
   EXPECT_EQ(History.Items(), (std::vector<fs::path>{first}));
+
+  // An empty file gives nothing to insert and is no file to insert again.
+  const fs::path empty = folder / "empty.txt";
+  std::ofstream(empty).flush();
+  History.SetItems({});
+  choice.Files = {empty};
+  Dialogs.Answer = choice;
+  commands.Execute(InsertCmd::File);
+  EXPECT_EQ(PlainText(doc, 0), "OneTwoOneab|");
+  EXPECT_TRUE(History.Items().empty());
   fs::remove_all(folder);
 }
 
